@@ -301,7 +301,31 @@ void Canvas::Polygon(const QVector<QPoint> &points) {
       return;
     }
   }
+  if (pen_.width > 1 || pen_.style == psClear || pen_.mode == pmNop) {
+    p->drawPolygon(points.data(), static_cast<int>(points.size()));
+    return;
+  }
+  // A thin outline at any angle: the brush fills the inside, then each side
+  // is drawn as LineTo draws it, from its first corner up to the pixel before
+  // the next. Every corner is thus covered, and covered once (mixing modes
+  // see each outline pixel of a side once).
+  const QPen outline = p->pen();
+  p->setPen(Qt::NoPen);
   p->drawPolygon(points.data(), static_cast<int>(points.size()));
+  QPen thin = outline;
+  thin.setCapStyle(Qt::SquareCap);
+  p->setPen(thin);
+  p->setBrush(Qt::NoBrush);
+  const int n = static_cast<int>(points.size());
+  for (int i = 0; i < n; ++i) {
+    const QPoint from = points[i], to = points[(i + 1) % n];
+    if (from == to) continue;
+    const QPoint last = BeforeEnd(from, to);
+    if (last == from)
+      p->drawPoint(from);
+    else
+      p->drawLine(from, last);
+  }
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
+#include <vector>
 
 #include "platform/Picture.h"
 
@@ -79,6 +81,47 @@ TEST(CanvasTest, PolygonCoversCornersInclusively) {
     pic.canvas().Polygon(k.corners);
     ExpectExactly(pic.Image(), k.covered, clBlack, k.what);
   }
+}
+
+// The same rule at any angle: quads turned as a turned barcode turns its
+// bars (corners rounded to whole pixels) keep all four corner pixels and
+// paint nothing outside the box of their corners.
+TEST(CanvasTest, SlantedPolygonsCoverTheirCorners) {
+  struct Case {
+    double degrees;
+    int width, height;
+  };
+  std::vector<Case> cases;
+  for (double degrees : {1.0, 5.0, 12.5, 30.0, 45.0, 60.0, 89.0, 135.0, 200.0, 300.0, -30.0})
+    for (int width : {1, 2, 3, 5})
+      for (int height : {1, 7, 40}) cases.push_back({degrees, width, height});
+  int missing = 0, corners = 0;
+  for (const Case &k : cases) {
+    const double a = k.degrees * M_PI / 180, s = std::sin(a), c = std::cos(a);
+    // Columns 0 .. width - 1 and rows 0 .. height, both ends included, turned
+    // about the middle of a picture large enough for every case.
+    auto place = [&](int x, int y) {
+      return QPoint(60 + int(std::lround(x * c + y * s)), 60 + int(std::lround(-x * s + y * c)));
+    };
+    const QVector<QPoint> quad{place(0, 0), place(0, k.height), place(k.width - 1, k.height),
+                               place(k.width - 1, 0)};
+    Picture pic(120, 120, clWhite);
+    SolidTools(pic.canvas(), clBlack);
+    pic.canvas().Polygon(quad);
+    QRect bounds;
+    for (const QPoint &q : quad) {
+      ++corners;
+      bounds |= QRect(q, QSize(1, 1));
+      if (pic.canvas().Pixel(q.x(), q.y()) != clBlack) {
+        ++missing;
+        ADD_FAILURE() << k.degrees << " degrees, " << k.width << " x " << k.height << ": corner ("
+                      << q.x() << "," << q.y() << ") not covered";
+      }
+    }
+    EXPECT_TRUE(bounds.contains(InkBox(pic.Image(), qRgb(255, 255, 255))))
+        << k.degrees << " degrees, " << k.width << " x " << k.height << ": ink outside the corners";
+  }
+  EXPECT_EQ(missing, 0) << "of " << corners << " corners";
 }
 
 TEST(CanvasTest, LineLeavesOutItsLastPixel) {
