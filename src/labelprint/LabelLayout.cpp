@@ -5,14 +5,42 @@
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 
+#include <QTextBoundaryFinder>
+#include <vector>
+
 namespace labelprint {
 
 const QString kRuleText = QStringLiteral("-  -  -  -  -  -  -  -  -  -  -  -  -  -  -  -  -  -");
 
 namespace {
 constexpr double kLineStep = 0.15;
+// Six text lines and a barcode fill a cell only at a closer step; more lines
+// keep that step and are clipped at the cell bottom.
+constexpr int kTightLines = 6;
+constexpr double kTightLineStep = 0.125;
+constexpr double kRowPitch = 0.2 * 8;
 constexpr double kDotStep = 0.08;
 constexpr int kMaxDots = 18;
+
+// The longest start of text, whole characters, no wider than width inches in
+// the print object's current font.
+QString FittedText(TMWPrintObject &p, const QString &text, double width) {
+  if (p.GetTextWidthInches(text) <= width) return text;
+  std::vector<qsizetype> ends;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
+    ends.push_back(at);
+  // Binary search for the last end that fits; widths grow with the length.
+  size_t lo = 0, hi = ends.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (p.GetTextWidthInches(text.left(ends[mid])) <= width)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo == 0 ? QString() : text.left(ends[lo - 1]);
+}
 }  // namespace
 
 LabelGeometry GeometryOf(int column, int row) {
@@ -33,7 +61,9 @@ void ConfigureLabelPrintObject(TMWPrintObject &p) {
   p.SetShowCancelBtn(false);
   p.SetProgressBarMax(100);
   p.SetProgressBarInc(1);
-  p.SetTransparent(false);  // text on an opaque background
+  // Text with a clear background: the opaque cell of one row's top rule would
+  // erase the descenders of the shop name above it.
+  p.SetTransparent(true);
   p.SetMeasurement(mtInches);
   p.SetProgressFormColor(clInfoBk);
   p.SetProgressTextColor(clBlack);
@@ -106,49 +136,67 @@ void LabelLayout::RunBatch() {
 void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   TMWPrintObject &p = *MWPrintObject1;
   const LabelGeometry g = GeometryOf(c, r);
+  const double cellBottom = g.y0 + kRowPitch;
   p.SetMeasure(mtInches);
   p.SetFontSize(8);
   p.WriteLine(g.x0, g.y0, kRuleText);
 
+  // Text inside the cell only: clipped at the right dotted edge, and a line
+  // that would reach below the cell (into the next label) is left out.
+  auto write = [&](double y, const QString &text) {
+    if (y + p.GetLineHeightInches() > cellBottom + 1e-6) return;
+    p.WriteLine(g.xt, y, FittedText(p, text, g.xr - g.xt));
+  };
+
+  const double step = lines.size() >= kTightLines ? kTightLineStep : kLineStep;
   double y = g.y0;
   for (const QString &line : lines) {
-    y += kLineStep;
-    p.WriteLine(g.xt, y, UpperLatin(line));
+    y += step;
+    write(y, UpperLatin(line));
   }
 
   double bottom;
   const bool hasPrice = Fjiage.size() >= 2;
   if (!Image2->IsEmpty()) {
     p.SetMeasure(mtPixels);
-    p.PrintGraphic(p.InchesToPixelsHorizontal(g.xt), p.InchesToPixelsVertical(y + kLineStep),
-                   Image2->Width(), Image2->Height(), *Image2);
+    const int top = p.InchesToPixelsVertical(y + kLineStep);
+    // The barcode's pixels stop at the cell bottom.
+    const int room = p.InchesToPixelsVertical(cellBottom) - top;
+    if (room < Image2->Height()) {
+      platform::Canvas &scratch = Image2->canvas();
+      scratch.brush().color = clWhite;
+      scratch.brush().style = platform::bsSolid;
+      scratch.FillRect(QRect(0, std::max(room, 0), Image2->Width(), Image2->Height()));
+    }
+    p.PrintGraphic(p.InchesToPixelsHorizontal(g.xt), top, Image2->Width(), Image2->Height(),
+                   *Image2);
     p.SetMeasure(mtInches);
     if (hasPrice) {
       p.SetFontSize(9);
       p.SetFontStyle(platform::fsBold);
-      p.WriteLine(g.xt, y + 0.57, Fjiage);
+      write(y + 0.57, Fjiage);
       p.SetFontStyle(0);
       p.SetFontSize(8);
-      p.WriteLine(g.xt, y + 0.7, Fgongmi);
+      write(y + 0.7, Fgongmi);
       bottom = y + 0.7;
     } else {
       p.SetFontStyle(0);
       p.SetFontSize(8);
-      p.WriteLine(g.xt, y + 0.57, Fgongmi);
+      write(y + 0.57, Fgongmi);
       bottom = y + 0.57;
     }
   } else {
     if (hasPrice) {
       p.SetFontSize(9);
       p.SetFontStyle(platform::fsBold);
-      p.WriteLine(g.xt, y + kLineStep, Fjiage);
+      write(y + kLineStep, Fjiage);
       p.SetFontStyle(0);
       p.SetFontSize(8);
-      p.WriteLine(g.xt, y + 0.3, Fgongmi);
+      write(y + 0.3, Fgongmi);
     } else {
       p.SetFontStyle(0);
       p.SetFontSize(8);
-      p.WriteLine(g.xt, y + 0.3, Fgongmi);
+      write(y + 0.3, Fgongmi);
     }
     bottom = y + 0.3;
   }

@@ -2,6 +2,8 @@
 // dotted edges, and barcodes a scanner reads.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
 #include "labelprint/LabelLayout.h"
+#include "platform/Canvas.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
@@ -69,6 +72,38 @@ class LabelLayoutTest : public ::testing::Test {
 
 }  // namespace
 
+namespace {
+
+// A grey rendering of the part of page one between the corners (inches).
+QImage Rendered(const QString &pdf, QRectF inches, int dpi = 300) {
+  QTemporaryDir dir;
+  const QString base = dir.filePath("part");
+  pdfjudge::Run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile",
+                             "-x", QString::number(qRound(inches.x() * dpi)),
+                             "-y", QString::number(qRound(inches.y() * dpi)),
+                             "-W", QString::number(qRound(inches.width() * dpi)),
+                             "-H", QString::number(qRound(inches.height() * dpi)), pdf, base});
+  return QImage(base + ".pgm").convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Pixels dark in before that are light in after.
+int Erased(const QImage &before, const QImage &after) {
+  int n = 0;
+  for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+    for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+      if (qGray(before.pixel(x, y)) < 128 && qGray(after.pixel(x, y)) >= 128) ++n;
+  return n;
+}
+
+// An EAN-13 of the given twelve digits and its check digit.
+QString Ean13(const QString &twelve) {
+  int sum = 0;
+  for (int i = 0; i < 12; ++i) sum += twelve[i].digitValue() * (i % 2 ? 3 : 1);
+  return twelve + QString::number((10 - sum % 10) % 10);
+}
+
+}  // namespace
+
 TEST(LabelGeometry, CellsAreTwoInchesWideAndOnePointSixHigh) {
   const auto g = labelprint::GeometryOf(1, 1);
   EXPECT_DOUBLE_EQ(g.x0, 2.25);
@@ -120,7 +155,7 @@ TEST_F(LabelLayoutTest, LabelFiveLandsInColumnOneRowOne) {
   EXPECT_NEAR(top("L1"), 1.85, 0.06);
   EXPECT_NEAR(top("L2"), 2.0, 0.06);
   EXPECT_NEAR(top("L3"), 2.15, 0.06);
-  EXPECT_NEAR(top("单价:1"), 2.72, 0.06);
+  EXPECT_NEAR(top("单价"), 2.72, 0.06);  // the bold Chinese and the digits are two words
   const auto shops = WordsOnPage(1, "小店");
   ASSERT_EQ(shops.size(), 6u);
   int inLabelFive = 0;
@@ -242,4 +277,175 @@ TEST_F(LabelLayoutTest, EveryBarcodeOfAFullPageScansInBothFormats) {
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     TearDown();
   }
+}
+
+// Labels of up to five lines keep their places; six lines close up to a
+// 0.125 in step so that the price and the shop name stay above the next row.
+TEST_F(LabelLayoutTest, SixLinesKeepPriceAndShopNameInsideTheCell) {
+  for (int n : {5, 6}) {
+    SetUp();
+    QString d = "6901028095884";
+    for (int i = 1; i <= n; ++i) d += QString(";a%1").arg(i);
+    Print({d + ";单价:1", "-;-", "-;-", "-;-", "6901234567892;below;-"});
+    const double step = n == 6 ? 0.125 : 0.15, y0 = 0.1, cellBottom = 1.7;
+    const auto words = pdfjudge::Words(pdf);
+    auto in = [&](const QString &text) {
+      for (const auto &w : words)
+        if (w.text == text && w.xMin / 72 < 2.0 && w.yMin / 72 < cellBottom) return w;
+      return pdfjudge::Word{0, -1, -1, -1, -1, {}};
+    };
+    for (int i = 1; i <= n; ++i)
+      EXPECT_NEAR(in(QString("A%1").arg(i)).yMin / 72, y0 + step * i, 0.06) << n << " lines, line " << i;
+    const auto price = in("单价"), shop = in("小店");
+    EXPECT_NEAR(price.yMin / 72, y0 + step * n + 0.57, 0.06) << n << " lines";
+    EXPECT_NEAR(shop.yMin / 72, y0 + step * n + 0.7, 0.06) << n << " lines";
+    EXPECT_LE(price.yMax / 72, cellBottom) << n << " lines";
+    EXPECT_LE(shop.yMax / 72, cellBottom) << n << " lines";
+    QStringList found = pdfjudge::Barcodes(pdf, 300);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"EAN-13:6901028095884", "EAN-13:6901234567892"})) << n << " lines";
+    TearDown();
+  }
+}
+
+// A line wider than its cell stops at the right dotted edge, whole
+// characters only, and the neighbour's text is left alone; so do a long
+// price and a long shop name.
+TEST_F(LabelLayoutTest, LongLinesAreClippedAtTheCellsRightEdge) {
+  const QString longLine = "品名:超长的名字超长的名字超长的名字超长的名字ABCDEFGHIJ";
+  layout.Fgongmi = "很长的店名很长的店名很长的店名很长的店名很长的店名";
+  Print({"6901028095884;" + longLine + ";单价:1234567890123456789012345", "-;NEXT;-"});
+  const auto words = pdfjudge::Words(pdf);
+  int seen = 0;
+  for (const auto &w : words) {
+    if (w.xMin / 72 > 2.0 || w.text == "." || w.text.startsWith('-')) continue;
+    ++seen;
+    EXPECT_LE(w.xMax / 72, 2.0 + 0.01) << w.text.toStdString() << " runs over the right edge";
+  }
+  EXPECT_GE(seen, 3);
+  const QString text = pdfjudge::Text(pdf);
+  // The clipped line is a start of the line as sent, cut between characters.
+  const QString cut = longLine.left(8);
+  EXPECT_TRUE(text.contains(cut)) << text.toStdString();
+  EXPECT_FALSE(text.contains(longLine));
+  EXPECT_TRUE(text.contains("很长的店名")) << text.toStdString();
+  bool next = false;
+  for (const auto &w : words) next = next || (w.text == "NEXT" && std::abs(w.xMin / 72 - 2.35) < 0.03);
+  EXPECT_TRUE(next);
+  EXPECT_TRUE(pdfjudge::Barcodes(pdf, 300).contains("EAN-13:6901028095884"));
+}
+
+// More lines than a cell holds (the batch tool takes any number): what does
+// not fit is clipped at the cell bottom, and the label below is exactly as
+// it is under an empty label.
+TEST_F(LabelLayoutTest, MoreThanSixLinesStopAtTheCellBottom) {
+  const QStringList below{"-;-", "-;-", "-;-", "6901234567892;below;单价:2"};
+  Print(QStringList{"-;-"} + below);
+  const QString reference = dir.filePath("reference.pdf");
+  QFile::copy(pdf, reference);
+  // Row 1 starts at 1.7 in; the bottom rule of row 0 reaches to about 1.8 in.
+  const QRectF nextCell(0.2, 1.82, 1.85, 1.45);
+  const QImage expected = Rendered(reference, nextCell);
+  ASSERT_FALSE(expected.isNull());
+  for (int n : {7, 9, 12, 20}) {
+    SetUp();
+    QString d = "6901028095884";
+    for (int i = 1; i <= n; ++i) d += QString(";L%1").arg(i);
+    Print(QStringList{d + ";单价:1"} + below);
+    EXPECT_EQ(Rendered(pdf, nextCell), expected) << n << " lines print over the next label";
+    for (const auto &w : pdfjudge::Words(pdf)) {
+      if (w.xMin / 72 < 2.0 && QRegularExpression("^L\\d+$").match(w.text).hasMatch()) {
+        EXPECT_LE(w.yMax / 72, 1.7) << n << " lines: " << w.text.toStdString();
+      }
+    }
+    EXPECT_TRUE(pdfjudge::Barcodes(pdf, 300).contains("EAN-13:6901234567892")) << n << " lines";
+    TearDown();
+  }
+}
+
+// Label text has a clear background: the next row's top rule, written
+// after it, leaves the descenders of the shop name above it alone.
+TEST_F(LabelLayoutTest, NextRowLeavesTheShopNameWhole) {
+  layout.Fgongmi = "gjpqy小店yqpjg";
+  const QString five = "6901028095884;a1;a2;a3;a4;a5;单价:1";
+  Print({five});
+  const QString alone = dir.filePath("alone.pdf");
+  QFile::copy(pdf, alone);
+  double top = -1, bottom = -1;
+  for (const auto &w : pdfjudge::Words(alone))
+    if (w.text.startsWith("gjpqy")) top = w.yMin / 72, bottom = w.yMax / 72;
+  ASSERT_GT(top, 1.0);
+  SetUp();
+  layout.Fgongmi = "gjpqy小店yqpjg";
+  Print({five, "-;-", "-;-", "-;-", five});
+  const QRectF shop(0.3, top - 0.02, 1.7, bottom - top + 0.08);
+  const QImage before = Rendered(alone, shop, 600), after = Rendered(pdf, shop, 600);
+  ASSERT_FALSE(before.isNull());
+  EXPECT_EQ(Erased(before, after), 0);
+}
+
+// The digits under an EAN-13 fit inside the scratch picture in both
+// formats, with the widest digits of the face: drawn further right, the
+// picture holds the same ink, so nothing was cut at its left edge; in format
+// one the leading digit and the two groups of six stay in their places.
+TEST_F(LabelLayoutTest, EanDigitsFitInsideThePictureInBothFormats) {
+  for (bool formatOne : {true, false}) {
+    labelprint::ConfigureLabelBarcode(control);
+    // The control's 14-pixel 宋体 as a 96-ppi screen gives it: 14 pixels on
+    // the 96-ppi picture too (format one draws its digits at 10 points).
+    control.font().SetPixelsPerInch(96);
+    control.font().SetHeight(-14);
+    control.SetTextPosition(formatOne ? barcode::tpBottomLeft : barcode::tpBottomCenter);
+    layout.Fbarformated = formatOne;
+    // The digits as the control writes them: 10 points for format one.
+    platform::Picture probe(10, 10);
+    probe.canvas().SetFont(control.font());
+    if (formatOne) probe.canvas().font().SetSize(10);
+    int widest = 0;
+    for (int d = 1; d <= 9; ++d)
+      if (probe.canvas().TextWidth(QString::number(d)) > probe.canvas().TextWidth(QString::number(widest)))
+        widest = d;
+    const int left = formatOne ? 8 : 0;
+    for (const QString &code : {Ean13(QString(12, QChar('0' + widest))), QString("6901028095884")}) {
+      const std::string what = code.toStdString() + (formatOne ? ", format one" : ", format two");
+      ASSERT_TRUE(layout.DrawBarcode(code));
+      const QImage drawn = scratch.Image();
+      platform::Picture wide(labelprint::kScratchWidth + 40, labelprint::kScratchHeight);
+      control.Draw(wide.canvas(), left + 20, 0, 40);
+      const QImage shifted = wide.Image();
+      int diff = 0;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+          if ((drawn.pixel(x, y) & 0xFFFFFF) != (shifted.pixel(x + 20, y) & 0xFFFFFF)) ++diff;
+      int cutOff = 0;  // ink the picture could not hold
+      for (int y = 0; y < shifted.height(); ++y)
+        for (int x = 0; x < 20; ++x)
+          if (qGray(shifted.pixel(x, y)) < 128) ++cutOff;
+      EXPECT_EQ(diff, 0) << what;
+      EXPECT_EQ(cutOff, 0) << what;
+      if (formatOne) {
+        // Leading digit in the 8 pixels left of the bars; groups at 4 and 50.
+        EXPECT_LE(probe.canvas().TextWidth(code.left(1)), 8) << what;
+        EXPECT_LE(probe.canvas().TextWidth(code.mid(1, 6)), 46) << what;
+        EXPECT_LE(50 + probe.canvas().TextWidth(code.mid(7)), 95) << what;
+      } else {
+        // Centred under the 95 modules without reaching past either end.
+        EXPECT_LE(probe.canvas().TextWidth(code), 95) << what;
+      }
+    }
+  }
+}
+
+// pdftotext gives back exactly the characters sent, with no compatibility
+// folding: 衣 子 小 长 are ideographs, not the radicals ⾐ ⼦ ⼩ ⻓.
+TEST_F(LabelLayoutTest, PdfTextIsExactlyThePrintedText) {
+  layout.Fgongmi = "小长店";
+  const QStringList lines{"品名:衬衣", "儿子的衣服", "小号长袖", "产地:长沙"};
+  Print({"6901028095884;" + lines.join(';') + ";单价:12.50", "-;衣子小长;-"});
+  const QString raw = pdfjudge::Run("pdftotext", {"-layout", pdf, "-"});
+  for (const QChar ch : raw)
+    EXPECT_FALSE(ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF)
+        << "radical U+" << QString::number(ch.unicode(), 16).toStdString() << " in the text";
+  for (const QString &line : lines + QStringList{"衣子小长", "小长店", "单价:12.50"})
+    EXPECT_TRUE(raw.contains(line)) << line.toStdString() << " missing from\n" << raw.toStdString();
 }
