@@ -185,16 +185,18 @@ void InsertLabelRecords(platform::Connection &connection, const std::vector<Labe
   }
 }
 
-LabelRecord RecordFromQuery(const platform::Query &q) {
+LabelRecord RecordOfRow(const platform::Query &q, int row) {
+  auto value = [&](const char *field) {
+    const int index = q.FieldIndex(QString::fromLatin1(field));
+    return index < 0 ? QVariant() : q.ValueAt(row, index);
+  };
   LabelRecord rec;
   for (int c = lcDemoName; c < kLabelColumnCount; ++c) {
-    const QString field = QString::fromLatin1(kLabelColumns[c].field);
-    rec.text[c] = q.FieldIndex(field) < 0 || q.IsNull(field) ? QString() : q.AsString(field);
+    const QVariant v = value(kLabelColumns[c].field);
+    rec.text[c] = v.isNull() ? QString() : v.toString();
   }
-  rec.yesprn = q.FieldIndex(QStringLiteral("yesprn")) >= 0 && q.AsBoolean(QStringLiteral("yesprn"));
-  const QVariant copies = q.FieldIndex(QStringLiteral("printzan")) >= 0
-                              ? q.Value(QStringLiteral("printzan"))
-                              : QVariant();
+  rec.yesprn = platform::ReadBoolean(value("yesprn"));
+  const QVariant copies = value("printzan");
   rec.printzan = copies.isNull() ? 0 : copies.toString().trimmed().toInt();
   return rec;
 }

@@ -59,8 +59,9 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
 // failure raises with the engine's reason in Chinese).
 void InsertLabelRecords(platform::Connection &connection, const std::vector<LabelRecord> &records);
 
-// The record on the current row of a query of Labeldemo (null cells empty).
-LabelRecord RecordFromQuery(const platform::Query &query);
+// The record on a row of a query of Labeldemo (null cells empty); the
+// query's current row does not move.
+LabelRecord RecordOfRow(const platform::Query &query, int row);
 // A CSV file of the records, header row first, UTF-8 with BOM.
 QByteArray LabelCsvBytes(const std::vector<LabelRecord> &records);
 
