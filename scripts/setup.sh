@@ -14,6 +14,7 @@ packages=(
   zbar-tools libzbar-dev libzint-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   time gawk
+  lintian dpkg-dev
 )
 
 missing=()

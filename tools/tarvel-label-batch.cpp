@@ -3,7 +3,8 @@
 // window: to a PDF file, a named printer or the default printer.
 //
 //   tarvel-label-batch [--shop TEXT] [--format one|two]
-//                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer) [FILE|-]
+//                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer)
+//                      [FILE|-|--csv FILE]
 //
 // Exit status: 0 printed, 1 a barcode refused (nothing printed), 2 bad
 // arguments or input, 3 no printer, unknown printer, or file not writable.
@@ -28,6 +29,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 #include "platform/ProgramFolder.h"
+#include "tarvel-label-batch-csv.h"
 
 namespace {
 
@@ -47,12 +49,14 @@ const char kUsageText[] =
     "  --pdf FILE         write a PDF file; --dpi N sets its resolution (72 to 2400, default 600)\n"
     "  --printer NAME     print on this printer\n"
     "  --default-printer  print on the system's default printer\n"
-    "  FILE|-             descriptors to print; standard input when absent or -\n";
+    "  FILE|-             descriptors to print; standard input when absent or -\n"
+    "  --csv FILE         print the records of a CSV file as the record grid prints them\n";
 
 struct Options {
   std::optional<QString> shop;
   std::optional<bool> formatOne;
   QString pdf, printer, input = QStringLiteral("-");
+  QString csv;  // records to print instead of descriptors
   bool defaultPrinter = false;
   int dpi = 600;
   bool dpiGiven = false;
@@ -102,6 +106,8 @@ int Parse(const QStringList &args, Options &o) {
       if (!value(o.printer) || o.printer.isEmpty())
         return UsageError(QStringLiteral("--printer needs a printer name"));
       ++targets;
+    } else if (!endOfOptions && a == QLatin1String("--csv")) {
+      if (!value(o.csv) || o.csv.isEmpty()) return UsageError(QStringLiteral("--csv needs a file name"));
     } else if (!endOfOptions && a == QLatin1String("--default-printer")) {
       o.defaultPrinter = true;
       ++targets;
@@ -115,6 +121,8 @@ int Parse(const QStringList &args, Options &o) {
   }
   if (targets != 1)
     return UsageError(QStringLiteral("give exactly one of --pdf, --printer, --default-printer"));
+  if (inputGiven && !o.csv.isEmpty())
+    return UsageError(QStringLiteral("give descriptors or --csv, not both"));
   if (o.dpiGiven && o.pdf.isEmpty()) return UsageError(QStringLiteral("--dpi goes with --pdf"));
   return -1;
 }
@@ -172,7 +180,17 @@ int main(int argc, char **argv) {
   Options options;
   if (int status = Parse(QCoreApplication::arguments(), options); status >= 0) return status;
   std::vector<Line> lines;
-  if (int status = ReadDescriptors(options.input, lines); status >= 0) return status;
+  if (!options.csv.isEmpty()) {
+    std::vector<CsvLabel> labels;
+    QStringList errors;
+    if (!ReadCsvLabels(options.csv, labels, errors)) {
+      for (const QString &e : errors) Say(QStringLiteral("tarvel-label-batch: ") + e);
+      return kUsage;
+    }
+    for (CsvLabel &label : labels) lines.push_back(Line{label.line, std::move(label.descriptor)});
+  } else if (int status = ReadDescriptors(options.input, lines); status >= 0) {
+    return status;
+  }
 
   // Defaults as the main window reads them, without rewriting the file.
   {

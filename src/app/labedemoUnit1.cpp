@@ -108,6 +108,7 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
 
   ConnectCommands();
   FormCreate();
+  SetUpRecordCommands();
 }
 
 TlabedemoForm1::~TlabedemoForm1() {

@@ -68,6 +68,22 @@ class TlabedemoForm1 : public QMainWindow {
   void BitBtn18Click();
   void BitBtn9Click();
 
+  // Record files and check digits: "导入…", "导出…" (buttons on the page
+  // "直接编辑" and in the menu "文件"), "修正校验位" on the grid, and the
+  // question before a job whose barcodes have a wrong check digit.
+  void SetUpRecordCommands();
+  void ImportCsvClick();
+  void ImportCsvFile(const QString &path);
+  void ExportCsvClick();
+  bool ExportCsvFile(const QString &path);
+  void FixCheckDigitsClick();
+  int MarkedWrongCheckDigits() const;
+  static int TemplateWrongCheckDigits(const QStringList &templateLines);
+  // True when there is nothing to ask or the user answers Yes.
+  bool ConfirmCheckDigits(int wrong);
+  QPushButton *ImportButton = nullptr, *ExportButton = nullptr;
+  QAction *ImportAction = nullptr, *ExportAction = nullptr, *FixCheckDigitAction = nullptr;
+
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();
   void FormatChanged();

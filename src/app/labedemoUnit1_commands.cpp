@@ -319,6 +319,7 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
 void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // The count is read first: a bad one stops the command before anything changes.
   const int defaultCopies = RadioButton1->isChecked() ? 1 : CountFromBox(Edit10);
+  if (!ConfirmCheckDigits(MarkedWrongCheckDigits())) return;
   labelprint::TpribarcodeForm2 form(this);
   form.Fgongmi = Fgongmi;
   form.FPreview = preview;
@@ -349,6 +350,7 @@ void TlabedemoForm1::BitBtn9Click() {
   QTreeWidgetItem *node = TreeView1->currentItem();
   if (!node || NodeLevel(node) != 2) return;
   const int count = CountFromBox(prsuEdit11);
+  if (!ConfirmCheckDigits(TemplateWrongCheckDigits(NodeTemplateLines(node)))) return;
   labelprint::TpribarcodeForm2 form(this);
   form.Fgongmi = Fgongmi;
   form.FPreview = true;

@@ -1,5 +1,6 @@
 #include "labelprint/LabelLayout.h"
 
+#include "barcode/CheckDigit.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
 #include "platform/Canvas.h"
@@ -97,9 +98,10 @@ bool LabelLayout::DrawBarcode(const QString &text) {
   Image2->Clear();
   if (text.size() <= 1) return false;  // "-" and single characters: no barcode
   BarCode1->SetBarCode(QString());
-  BarCode1->SetBarType(ChooseBarType(text));
+  const barcode::TBarType type = ChooseBarType(text);
+  BarCode1->SetBarType(type);
   BarCode1->SetRatio(2.0);
-  BarCode1->SetBarCode(text);
+  BarCode1->SetBarCode(type == barcode::bcCodeEAN13 ? barcode::PrintedCode(text) : text);
   // Drawing on the empty image gives it a white picture of its own size.
   Image2->SetSize(kScratchWidth, kScratchHeight);
   BarCode1->Draw(Image2->canvas(), Fbarformated ? 8 : 0, 0, 40);

@@ -141,3 +141,71 @@ TEST_F(LabelBatchTool, TwentyEightLabelsMakeOnePageAndTwentyNineTwo) {
   ASSERT_EQ(Run({"--pdf", pdf, "--dpi", "150"}, QByteArray()).status, 0);
   EXPECT_EQ(pdfjudge::Pages(pdf), 1);  // an empty job is one empty page
 }
+
+namespace {
+
+// EAN-13 with its check digit, from twelve digits.
+QString Ean13(const QString &twelve) {
+  int sum = 0;
+  for (int i = 0; i < 12; ++i) sum += (twelve[i].unicode() - u'0') * (i % 2 ? 3 : 1);
+  return twelve + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+// What zbar reads on one page, rendered in grey at 300 dpi.
+QStringList PageBarcodes(const QString &pdf, int page) {
+  QTemporaryDir tmp;
+  const QString n = QString::number(page);
+  pdfjudge::Run("pdftoppm", {"-f", n, "-l", n, "-r", "300", "-gray", "-singlefile", pdf, tmp.filePath("p")});
+  return pdfjudge::Run("zbarimg", {"-q", tmp.filePath("p.pgm")}).split('\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+TEST_F(LabelBatchTool, CsvOf2800RowsPrints100PagesWhoseBarcodesScan) {
+  QString text = QStringLiteral("模板名,条形码数据,品名(第三行),单价(最后行),打印数量,打印\r\n");
+  for (int i = 0; i < 2800; ++i)
+    text += QStringLiteral("t%1,%2,\"品名:衬衣,%1号\",单价:%1元,,Y\r\n")
+                .arg(i)
+                .arg(Ean13(QStringLiteral("690102%1").arg(i, 6, 10, QLatin1Char('0'))));
+  text += QStringLiteral("skipped,6901028095884,x,y,5,N\r\n");  // "打印" N: not printed
+  Write("records.csv", text.toUtf8());
+  const QString pdf = dir.filePath("records.pdf");
+  const Result r = Run({"--pdf", pdf, "--dpi", "200", "--shop", "S", "--csv", dir.filePath("records.csv")});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(pdfjudge::Pages(pdf), 100);
+  // The first and the last page read fully: 28 codes each, the right ones.
+  for (int page : {1, 100}) {
+    QStringList expected;
+    for (int i = (page - 1) * 28; i < page * 28; ++i)
+      expected << "EAN-13:" + Ean13(QStringLiteral("690102%1").arg(i, 6, 10, QLatin1Char('0')));
+    QStringList got = PageBarcodes(pdf, page);
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected) << "page " << page;
+  }
+}
+
+TEST_F(LabelBatchTool, CsvWithOneBadRowPrintsNothingAndNamesTheLine) {
+  Write("bad.csv", "模板名,条形码数据,打印数量\n"
+                   "a,6901028095884,1\n"
+                   "b,6901028095884,lots\n");
+  const QString pdf = dir.filePath("bad.pdf");
+  const Result r = Run({"--pdf", pdf, "--csv", dir.filePath("bad.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.indexOf("第 3 行“打印数量”"), -1) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(LabelBatchTool, CsvCopiesAndATwelveDigitCodeWithItsCheckComputed) {
+  // Copies from "打印数量" when above 0, else 1; 036000291450 prints as the
+  // UPC-A code with its right check digit.
+  Write("copies.csv", "barcode,printzan,danjain\n036000291450,3,price:1\n6901028095884,0,-\n");
+  const QString pdf = dir.filePath("copies.pdf");
+  const Result r = Run({"--pdf", pdf, "--dpi", "200", "--csv", dir.filePath("copies.csv")});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QStringList got = PageBarcodes(pdf, 1);
+  got.sort();
+  got.removeDuplicates();  // zbar reports a code once however often it is on the page
+  EXPECT_EQ(got, (QStringList{"EAN-13:0036000291452", "EAN-13:6901028095884"}));
+  EXPECT_EQ(Text(pdf).count("price:1"), 3) << "three copies of the first record";
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Records from a CSV file (the format "导入…" reads) turned into label
+// descriptors as the record grid prints them.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct CsvLabel {
+  int line;         // file line of the record
+  QString descriptor;
+};
+
+// Reads the file; every record selected by the "打印" column (all of them when
+// the file has none) gives its descriptor, repeated by "打印数量" when above 0,
+// once otherwise. False with the errors (each naming its line) when any row is
+// refused: then nothing is to be printed.
+bool ReadCsvLabels(const QString &path, std::vector<CsvLabel> &out, QStringList &errors);
