@@ -1,0 +1,61 @@
+#pragma once
+// Label stock and the options of one label job: which sheet (or roll) the
+// labels go on, the cell the first label takes, and the printer's offset.
+// The default stock is the program's own A4 sheet of 4 x 7 cells of
+// 2.0 x 1.6 in; with default options a job lays out exactly as it always has.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace labelprint {
+
+struct LabelStock {
+  QString name;             // "a4-4x7", "roll-40x30", "custom"
+  QString caption;          // shown in the settings dialog, e.g. "A4 4×7 (50.8×40.6 mm)"
+  double pageWidthMm = 210.0;
+  double pageHeightMm = 297.0;
+  bool roll = false;        // one label per page, the page the size of the label
+  int columns = 4;
+  int rows = 7;
+  double cellWidthMm = 50.8;
+  double cellHeightMm = 40.64;
+  double topMm = 2.54;      // page edge (or the print object's origin) to the first cell
+  double leftMm = 6.35;
+  double gapXMm = 0.0;      // between columns
+  double gapYMm = 0.0;      // between rows
+
+  int CellsPerPage() const { return columns * rows; }
+  bool IsDefault() const { return name == QLatin1String("a4-4x7"); }
+};
+
+// Built-in stocks in the order the settings dialog lists them; the first is
+// the default.
+const std::vector<LabelStock> &BuiltInStocks();
+const LabelStock &DefaultStock();
+// nullptr for an unknown name.
+const LabelStock *FindStock(const QString &name);
+// An empty string when every cell fits the page; otherwise a Chinese message
+// saying what does not fit.
+QString CheckStock(const LabelStock &stock);
+
+// A custom stock kept in the settings file as one value:
+// "pageW,pageH,columns,rows,cellW,cellH,top,left,gapX,gapY,roll" (mm, roll 0/1).
+QString StockToSetting(const LabelStock &stock);
+// false when the text is not such a value.
+bool StockFromSetting(const QString &text, LabelStock &stock);
+
+struct LabelJobOptions {
+  LabelStock stock = DefaultStock();
+  int startCell = 1;         // 1 .. stock.CellsPerPage(): first page only
+  double offsetXMm = 0.0;    // -10.0 .. 10.0, positive moves right
+  double offsetYMm = 0.0;    // -10.0 .. 10.0, positive moves down
+};
+
+// Settings keys in the "falbes" section of qvu.ini.
+inline const QString kPrinterKey = QStringLiteral("printer");    // queue name; empty = 系统默认打印机
+inline const QString kOffsetXKey = QStringLiteral("offsetx");    // mm, e.g. "1.5"
+inline const QString kOffsetYKey = QStringLiteral("offsety");
+inline const QString kStockKey = QStringLiteral("stock");        // a built-in name or "custom"
+inline const QString kCustomStockKey = QStringLiteral("stockcustom");
+
+}  // namespace labelprint
