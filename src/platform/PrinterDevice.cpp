@@ -319,7 +319,9 @@ bool SystemPrinterDevice::EndDevice() {
   } else {
     const int job = cupsCreateJob(http, queue.name.constData(), title.constData(), count, options);
     if (job <= 0) {
-      SetError(Failure(CupsReason()));
+      // The queue's own state says best why (gone, or taking no jobs).
+      const QString reason = CupsReason();
+      if (CheckQueue()) SetError(Failure(reason));
     } else {
       if (cupsStartDocument(http, queue.name.constData(), job, title.constData(),
                             CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE) {
