@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "PdfJudge.h"
@@ -264,4 +265,25 @@ TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
   EXPECT_EQ(f.readAll(), "old contents");
   EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"labels.pdf"});
+}
+
+TEST_F(LabelBatchTool, AnInterruptedJobLeavesNothingBehind) {
+  Write("keep.pdf", "old contents");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("CUPS_SERVER", dir.filePath("no-cups.sock"));
+  p.setProcessEnvironment(env);
+  p.start(tool, {"--pdf", dir.filePath("keep.pdf")});
+  p.write(QByteArray("6901028095884;x;-\n").repeated(20000));
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForStarted());
+  QThread::msleep(1500);
+  p.terminate();  // as a user's Ctrl+C or a stopped service does
+  ASSERT_TRUE(p.waitForFinished(30000));
+  QFile f(dir.filePath("keep.pdf"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old contents");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"keep.pdf", "tarvel-label-batch"}));
 }
