@@ -997,7 +997,7 @@ void TMWPrintObject::Abort() {
   if (PreviewMode) {
     if (CurrentPreview) CurrentPreview->Abort();
   } else {
-    platform::Printer().EndDoc();
+    platform::Printer().AbortDoc();
   }
   ReleaseJob();
   PrintingOK = false;

@@ -345,8 +345,10 @@ class TMWPrintObject : public QObject {
   // in the job (for page numbers).
   void PrintPage(TMWPageList *Page, int iPage);
   // The print pass: the recorded pages from the page store's first to last
-  // page onto the printer, as one document.
-  void PrintFromPreview();
+  // page onto the printer, as one document. False, with the reason shown,
+  // when the printer did not get the document (a print dialog the user
+  // cancels is no failure).
+  bool PrintFromPreview();
   // Empties header, footer and page-number lines and the columns.
   void ClearLayout();
 

@@ -78,8 +78,8 @@ bool TMWPrintObject::Quit() {
       if (ActualPreview) {
         result = ShowPreview();
       } else {
-        result = true;
-        PrintFromPreview();
+        result = false;  // also when the pass fails with an exception
+        result = PrintFromPreview();
       }
     });
     Measure = keptMeasure;
@@ -332,11 +332,11 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
 
 // -------------------------------------------------------------- print pass
 
-void TMWPrintObject::PrintFromPreview() {
-  if (!JobPages) return;
+bool TMWPrintObject::PrintFromPreview() {
+  if (!JobPages) return true;
   AutoPaging = false;
   WritePrinterSpecs(false);
-  if (ShowDialog && !JobPages->SetPrintOptions()) return;
+  if (ShowDialog && !JobPages->SetPrintOptions()) return true;  // the user chose not to print
 
   const bool wasActive = PrintingOK;
   PreviewMode = false;
@@ -366,6 +366,7 @@ void TMWPrintObject::PrintFromPreview() {
   platform::PrinterDevice &printer = platform::Printer();
   if (BeforePrint) BeforePrint(this);
   const bool begun = printer.BeginDoc(DocumentTitle);
+  bool delivered = begun;
   if (begun) {
     TheCanvas = printer.Canvas();
     CalculateMeasurements();
@@ -374,7 +375,10 @@ void TMWPrintObject::PrintFromPreview() {
       // The sheet for a page is started only when the page is printed, so a
       // cancel after page n leaves n sheets, not a blank one after them.
       if (page != first && PageFeeding) {
-        printer.NewPage();
+        if (!printer.NewPage()) {
+          delivered = false;
+          break;
+        }
         SetTopOfPage();
       }
       PrintPage(JobPages->Get(page), page);
@@ -387,8 +391,12 @@ void TMWPrintObject::PrintFromPreview() {
     if (OnLastPage) OnLastPage(this);
     if (UseProgress && ProgressBar) ProgressBar->UpdateBar(100);
     SetFontAngle(0);
-    // Pages already sent are printed also after a cancel.
-    printer.EndDoc();
+    // Pages already sent are printed also after a cancel; a document the
+    // device could not write or hand to the printer is not.
+    if (delivered)
+      delivered = printer.EndDoc();
+    else
+      printer.AbortDoc();
     if (AfterPrint) AfterPrint(this);
   }
 
@@ -399,6 +407,6 @@ void TMWPrintObject::PrintFromPreview() {
   // A cancel stops this pass only: the job itself, and a preview that runs
   // the pass, stay usable.
   PrintingOK = wasActive;
-  if (!begun)
-    throw std::runtime_error("The printer could not start the document.");
+  if (!delivered) platform::ShowMessage(printer.LastError());
+  return delivered;
 }
