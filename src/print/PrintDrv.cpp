@@ -684,6 +684,8 @@ bool TMWPrintObject::Start() {
     JobPages->LastPage = 1;
   }
   DryRun = !ImagePrinting;
+  stream_ = StreamRequested && !ImagePrinting && !ActualPreview && !ShowDialog;
+  streamed_ = 0;
   TotalPages = 1;
   ScaleByValue = 1.0f;
   if (!ImagePrinting && UseProgress) {
@@ -929,6 +931,7 @@ void TMWPrintObject::NewPage() {
   if (Recording()) {
     JobPages->NewPage();
     ++TotalPages;
+    StreamPages(JobPages->Count() - 1);
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   } else if (!PreviewMode && PageFeeding) {
@@ -948,6 +951,7 @@ void TMWPrintObject::PageFeed() {
   if (Recording()) {
     JobPages->NewPage();
     ++TotalPages;
+    StreamPages(JobPages->Count() - 1);
   } else if (!PreviewMode) {
     platform::Printer().NewPage();
   }
@@ -994,6 +998,7 @@ void TMWPrintObject::Abort() {
     return;
   }
   ClearLayout();
+  EndStream(false);
   if (PreviewMode) {
     if (CurrentPreview) CurrentPreview->Abort();
   } else {

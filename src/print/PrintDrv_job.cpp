@@ -77,6 +77,9 @@ bool TMWPrintObject::Quit() {
     RunStage([&] {
       if (ActualPreview) {
         result = ShowPreview();
+      } else if (stream_) {
+        result = true;
+        EndStream(true);
       } else {
         result = false;  // also when the pass fails with an exception
         result = PrintFromPreview();
@@ -85,9 +88,11 @@ bool TMWPrintObject::Quit() {
     Measure = keptMeasure;
     AutoPaging = keptPaging;
   } else {
-    // Cancelled while recording, or Start failed: nothing is shown or printed.
+    // Cancelled while recording, or Start failed: nothing more is shown or
+    // printed (a streamed job keeps the pages already sent).
     CloseProgress();
     DryRun = false;
+    RunStage([&] { EndStream(false); });
   }
   RunStage([&] {
     ClearLayout();
@@ -328,6 +333,62 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
     default:
       break;
   }
+}
+
+// -------------------------------------------------------------- streaming
+
+void TMWPrintObject::StreamPages(int upTo) {
+  if (!stream_ || !JobPages || !PrintingOK) return;
+  platform::PrinterDevice &printer = platform::Printer();
+  if (!streamer_) {
+    if (upTo < 1) return;
+    if (PageNumbering && PageNumber.ShowTotalPages) {
+      stream_ = false;  // "of N" needs every page first: the print pass does it
+      return;
+    }
+    if (BeforePrint) BeforePrint(this);
+    if (!printer.BeginDoc(DocumentTitle)) {
+      // Recording goes on; the print pass at the end tries again and says so.
+      stream_ = false;
+      return;
+    }
+    streamer_ = std::make_unique<TMWPrintObject>();
+    TMWPrintObject &s = *streamer_;
+    s.PrintingOK = true;
+    s.PreviewMode = false;
+    s.AutoPaging = false;
+    s.PageFeeding = PageFeeding;
+    s.PrintTransparent = PrintTransparent;
+    s.PageNumbering = PageNumbering;
+    s.PageOrientation = PageOrientation;
+    s.PaperDimension = PaperDimension;
+    s.TheCanvas = printer.Canvas();
+    s.CalculateMeasurements();
+    if (OnFirstPage) OnFirstPage(this);
+  }
+  TMWPrintObject &s = *streamer_;
+  for (int page = streamed_ + 1; page <= upTo && page <= JobPages->Count(); ++page) {
+    // As in the print pass: a sheet is started only for a page printed on it.
+    if (page != 1 && PageFeeding) {
+      printer.NewPage();
+      s.SetTopOfPage();
+    }
+    s.Measure = mtInches;
+    s.PrintPage(JobPages->Get(page), page);
+    JobPages->PageList[static_cast<std::size_t>(page - 1)] = std::make_unique<TMWPageList>();
+    streamed_ = page;
+  }
+}
+
+void TMWPrintObject::EndStream(bool complete) {
+  if (complete && JobPages) StreamPages(JobPages->Count());
+  if (!streamer_) return;
+  if (OnLastPage) OnLastPage(this);
+  streamer_->SetFontAngle(0);
+  streamer_->PrintingOK = false;  // the replay object has no job of its own to release
+  streamer_.reset();
+  platform::Printer().EndDoc();
+  if (AfterPrint) AfterPrint(this);
 }
 
 // -------------------------------------------------------------- print pass
