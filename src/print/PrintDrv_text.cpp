@@ -175,8 +175,8 @@ void TMWPrintObject::WriteLineRight(float Y, const QString &Text) {
     // Measured again where the page is finally shown, with that canvas's fonts.
     JobPages->StoreWriteLineRight(ConvertV(RightWriteY(Y)), Text);
   } else {
-    const double scale2 = double(ScaleByValue) * ScaleByValue;
-    const int x = RightAlignedX(static_cast<int>(RightMargin / scale2), GetTextWidth(Text));
+    // Unzoomed pixels, as the text width; WriteLine applies the zoom once.
+    const int x = RightAlignedX(static_cast<int>(RightMargin / ScaleByValue), GetTextWidth(Text));
     WriteLine(PixelsToUnitH(x), Y, Text);
   }
   SetTabInches(tab);

@@ -212,8 +212,7 @@ TEST_F(PreviewWindow, PrintsAtFullScaleAndKeepsItsZoom) {
   });
 }
 
-// Right-aligned text and wide lines follow the zoom like everything else: the
-// margins take the zoom twice and the right-aligned writes divide it out again.
+// Right-aligned text and wide lines follow the zoom like everything else.
 TEST_F(PreviewWindow, RightAlignedTextAndWideLinesScaleWithTheZoom) {
   EXPECT_TRUE(po_->Start());
   po_->SetFontSize(20);
@@ -262,4 +261,46 @@ TEST_F(PreviewWindow, RightAlignedTextAndWideLinesScaleWithTheZoom) {
   const int zoomedWidth = seventy.lineBottom - seventy.lineTop + 1;
   EXPECT_LT(zoomedWidth, fullWidth) << "a wide line gets thinner with the zoom";
   EXPECT_NEAR(zoomedWidth, fullWidth * 0.64, 2);
+}
+
+// Text at a negative x goes to the left margin: at every zoom it starts where
+// the same text written at the margin's own x starts (each position takes the
+// zoom once).
+TEST_F(PreviewWindow, LeftMarginTextFollowsTheZoom) {
+  EXPECT_TRUE(po_->Start());
+  po_->SetMargins(0.5f, 10.5f, 1.5f, 6.5f);
+  po_->SetFontSize(20);
+  po_->WriteLine(-0.5f, 1.0f, QStringLiteral("HH"));  // the left margin
+  po_->WriteLine(1.5f, 2.0f, QStringLiteral("HH"));   // the same place, given
+  // Left edge of the ink between two heights (inches at 100 %).
+  auto leftInk = [](float scale, float top, float bottom) {
+    const QImage &img = DisplayPage->Picture();
+    int left = -1;
+    for (int y = int(96 * top * scale); y < int(96 * bottom * scale); ++y)
+      for (int x = 0; x < DisplayPage->width(); ++x)
+        if (qGray(img.pixel(x, y)) < 128) {
+          if (left < 0 || x < left) left = x;
+          break;
+        }
+    return left;
+  };
+  struct Row {
+    int entry;
+    float scale;
+  } rows[] = {{0, 0.52f}, {1, 0.64f}, {4, 1.0f}};
+  QTimer::singleShot(0, [&] {
+    TPreviewForm *form = CurrentPreview;
+    ASSERT_NE(form, nullptr);
+    for (const Row &r : rows) {
+      form->ZoomFactor->setCurrentIndex(r.entry);
+      form->ZoomFactorChange();
+      const int margin = leftInk(r.scale, 1.0f, 1.6f), given = leftInk(r.scale, 2.0f, 2.6f);
+      const QString entry = form->ZoomFactor->currentText();
+      ASSERT_GT(given, 0) << entry.toStdString();
+      EXPECT_NEAR(given, 96 * 1.5 * r.scale, 4) << entry.toStdString();
+      EXPECT_NEAR(margin, given, 1) << entry.toStdString() << ": left-margin text";
+    }
+    form->close();
+  });
+  po_->Quit();
 }
