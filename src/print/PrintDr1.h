@@ -580,6 +580,14 @@ class TMWPages {
   int FirstPage = 0;
   int LastPage = 0;
 
+  // The pages of a page list chosen in the print dialog ("2,4"), ascending
+  // and each once; empty when every page from FirstPage to LastPage prints.
+  std::vector<int> Chosen;
+  // The page printed after page: LastPage + 1 after the last one.
+  int NextToPrint(int page) const;
+  // How many pages the print pass sends.
+  int PrintCount() const;
+
   int FromPage() const { return FirstPage; }
   void SetFromPage(int p) { FirstPage = p; }
   int ToPage() const { return LastPage; }

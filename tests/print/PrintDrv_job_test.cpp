@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPageRanges>
+#include <QPrinter>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
@@ -227,6 +229,50 @@ TEST_F(PrintEnd, PrintDialogRangeAndProgress) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_TRUE(pages[0].contains(QStringLiteral("body2")));
   EXPECT_TRUE(pages[1].contains(QStringLiteral("body3")));
+}
+
+// A page list chosen in the print dialog prints exactly those pages, each
+// once, and is taken off the printer so that nothing picks pages again.
+TEST_F(PrintEnd, PrintDialogPageListPrintsThosePagesOnce) {
+  struct Row {
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<QString> pages;
+    std::vector<int> progress;
+  } rows[] = {
+      {{{4, 4}, {2, 2}}, {"body2", "body4"}, {50, 100}},
+      {{{1, 1}, {3, 4}}, {"body1", "body3", "body4"}, {33, 67, 100}},
+      {{{2, 4}}, {"body2", "body3", "body4"}, {33, 67, 100}},
+  };
+  for (const Row &r : rows) {
+    po_->SetShowPrintDialog(true);
+    po_->SetShowProgress(true);
+    QPrinter *printer = nullptr;
+    SetPrintDialogRunner([&](QPrintDialog &d) {
+      printer = d.printer();
+      QPageRanges ranges;
+      for (auto [from, to] : r.ranges) ranges.addRange(from, to);
+      d.setPrintRange(QAbstractPrintDialog::PageRange);
+      printer->setPageRanges(ranges);
+      return int(QDialog::Accepted);
+    });
+    std::vector<int> progress;
+    bool rangesLeft = true;
+    po_->OnFirstPage = [&](QObject *) {
+      rangesLeft = !printer->pageRanges().isEmpty() ||
+                   printer->printRange() != QPrinter::AllPages;
+      QObject::connect(po_->ProgressBar->PrintBar, &QProgressBar::valueChanged,
+                       [&](int v) { progress.push_back(v); });
+    };
+    QFile::remove(PdfPath());
+    ASSERT_TRUE(po_->Start());
+    RecordPages(5);
+    po_->Quit();
+    const auto pages = PrintedPages();
+    ASSERT_EQ(pages.size(), r.pages.size()) << r.pages.front().toStdString();
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], r.pages[i]);
+    EXPECT_EQ(progress, r.progress);
+    EXPECT_FALSE(rangesLeft) << "the printer keeps no page range of its own";
+  }
 }
 
 TEST_F(PrintEnd, PrintDialogCancelledPrintsNothing) {
