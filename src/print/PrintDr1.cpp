@@ -1,5 +1,6 @@
 #include "print/PrintDr1.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
@@ -309,6 +310,10 @@ void TPreviewForm::ClearDisplayPage() {
 }
 
 void TPreviewForm::closeEvent(QCloseEvent *event) {
+  if (print_pass_) {  // the pages being printed are drawn from this window
+    event->ignore();
+    return;
+  }
   FormClose();
   QDialog::closeEvent(event);
 }

@@ -716,6 +716,9 @@ class TPreviewForm : public QDialog {
   void FormResize();
   // Text of a status bar panel.
   QString StatusText(int panel) const;
+  // True while a print pass started here runs: the window then takes no
+  // input (only the progress window's cancel button does).
+  bool PrintPassRunning() const { return print_pass_; }
 
   // The print dialog that chooses the pages to print (see
   // SetPrintDialogRunner for answering it without a person).
@@ -754,6 +757,7 @@ class TPreviewForm : public QDialog {
   QWidget *page_area_ = nullptr;
   std::array<QLabel *, 3> status_panels_{};
   bool keys_watched_ = false;
+  bool print_pass_ = false;
 };
 
 // Shared state of the running job's preview.
