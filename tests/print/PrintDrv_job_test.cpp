@@ -9,6 +9,9 @@
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "PrintTestSupport.h"
@@ -329,6 +332,38 @@ TEST_F(PrintEnd, CancelWhileRecordingPrintsNothing) {
   EXPECT_EQ(po_->ProgressBar, nullptr);
   EXPECT_TRUE(po_->Quit()) << "a second Quit closes nothing and still answers True";
   EXPECT_EQ(done, 2);
+}
+
+// A job recorded while a modal window is up (the label window): the progress
+// window belongs to that window, and its Cancel, clicked as the window system
+// delivers it, is not shut out by the window's modality.
+TEST_F(PrintEnd, CancelWhileRecordingUnderAModalWindow) {
+  po_->SetShowProgress(true);
+  po_->SetShowCancelBtn(true);
+  QDialog labelWindow;
+  bool owned = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(po_->Start());
+    TPrintBarForm *bar = po_->ProgressBar;
+    owned = bar->windowHandle() &&
+            bar->windowHandle()->transientParent() == labelWindow.windowHandle();
+    for (int i = 1; i <= 20 && po_->PrintingStatus(); ++i) {
+      RecordPages(1);
+      if (i == 5) {
+        QWidget *top = bar->CancelBtn->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          bar->CancelBtn->mapTo(top, bar->CancelBtn->rect().center()));
+      }
+      po_->UpdateBar(i * 5);
+    }
+    po_->Quit();
+    labelWindow.accept();
+  });
+  labelWindow.exec();
+  EXPECT_TRUE(owned) << "the progress window has the modal window as owner";
+  ASSERT_EQ(boxes_.size(), 1u) << "the cancel button asked";
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("放异打印吗？"));
+  EXPECT_FALSE(Printed());
 }
 
 TEST_F(PrintEnd, EventsFireInOrder) {
