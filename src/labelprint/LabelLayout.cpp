@@ -113,6 +113,7 @@ void LabelLayout::RunBatch() {
   JobStarted = StartLabelJob();
   int c = 0, r = 0;
   const int count = aabb.size();
+  int shownShare = 0;
   for (int k = 0; k < count; ++k) {
     CurrentLabel = k;
     const DescriptorParts parts = SplitDescriptor(aabb[k]);
@@ -131,6 +132,10 @@ void LabelLayout::RunBatch() {
       MWPrintObject1->NewPage();
     }
     if (OnLabelDone) OnLabelDone(k + 1, count);
+    // The progress window shows the share recorded, painted at once (and
+    // the message loop turns) each time it grows by a step.
+    const int share = static_cast<int>((k + 1) * 100LL / count);
+    if (share != shownShare) MWPrintObject1->UpdateBar(shownShare = share);
   }
   CurrentLabel = -1;
   FinishLabelJob();

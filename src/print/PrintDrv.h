@@ -402,7 +402,8 @@ class TMWPrintObject : public QObject {
   int PenWidthFor(std::uint16_t width) const;
   QString PageNumberText(int page) const;
   void WriteHeaderLines(std::array<THeaderLine, 10> &lines, const THeaderCoordinates &box);
-  float LeftMarginInches() const { return PixelsToInchesHorizontal(LeftMargin); }
+  // Unzoomed, as LastXPosition is kept.
+  float LeftMarginInches() const { return PixelsToInchesHorizontal(LeftMargin) / ScaleByValue; }
   void ReleaseJob();
 
  public:

@@ -417,7 +417,8 @@ bool TMWPrintObject::PrintFromPreview() {
   PreviewMode = false;
   const int first = JobPages->FirstPage;
   const int last = JobPages->LastPage;
-  const float step = last >= first ? 100.0f / static_cast<float>(last + 1 - first) : 100.0f;
+  const int count = JobPages->PrintCount();
+  const float step = count > 0 ? 100.0f / static_cast<float>(count) : 100.0f;
   float progress = 0;
 
   if (UseProgress) {
@@ -446,7 +447,7 @@ bool TMWPrintObject::PrintFromPreview() {
     TheCanvas = printer.Canvas();
     CalculateMeasurements();
     if (OnFirstPage) OnFirstPage(this);
-    for (int page = first; page <= last; ++page) {
+    for (int page = first; page <= last; page = JobPages->NextToPrint(page)) {
       // The sheet for a page is started only when the page is printed, so a
       // cancel after page n leaves n sheets, not a blank one after them.
       if (page != first && PageFeeding) {
