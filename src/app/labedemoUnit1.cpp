@@ -320,7 +320,8 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
 void TlabedemoForm1::SetUpGrid() {
   FlatduDBGrid1->Bind(&dm_.labelZQuery1,
                       {{QStringLiteral("打印"), QStringLiteral("yesprn"), 39, true},
-                       {QStringLiteral("打印数量"), QStringLiteral("printzan"), 50},
+                       {QStringLiteral("打印数量"), QStringLiteral("printzan"), 50, false, true, 0,
+                        kMaxCopiesPerRecord},
                        {QStringLiteral("模板名"), QStringLiteral("demoName"), 100},
                        {QStringLiteral("条形码数据"), QStringLiteral("barcode"), 94},
                        {QStringLiteral("标题(第一行)"), QStringLiteral("labdi"), 105},
@@ -383,23 +384,36 @@ void TlabedemoForm1::BuildTemplateTree() {
   root->setIcon(0, TreeImage(0));
 
   platform::Query &q = dm_.labelZQuery1;
-  Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
-  QStringList categories;
-  for (q.First(); !q.Eof(); q.Next()) categories << q.AsString(QStringLiteral("bintype"));
+  // The grid does not follow the walk row by row; it shows the last rows
+  // read once the tree is built.
+  q.DisableControls();
+  try {
+    Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
+    QStringList categories;
+    for (q.First(); !q.Eof(); q.Next()) categories << q.AsString(QStringLiteral("bintype"));
 
-  for (const QString &name : categories) {
-    Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(name) +
-           QLatin1Char('\''));
-    auto *category = new QTreeWidgetItem(root, QStringList{name});
-    category->setIcon(0, TreeImage(0));
-    for (q.First(); !q.Eof(); q.Next()) {
-      auto *node = new QTreeWidgetItem(category, QStringList{q.AsString(QStringLiteral("demoName"))});
-      node->setData(0, kLinesRole, MakeTemplateLines(q));
-      node->setIcon(0, TreeImage(1));
-      node->setData(0, kIdRole, q.AsInteger(QStringLiteral("ID")));
+    for (const QString &name : categories) {
+      Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(name) +
+             QLatin1Char('\''));
+      auto *category = new QTreeWidgetItem(root, QStringList{name});
+      category->setIcon(0, TreeImage(0));
+      for (q.First(); !q.Eof(); q.Next()) {
+        auto *node =
+            new QTreeWidgetItem(category, QStringList{q.AsString(QStringLiteral("demoName"))});
+        node->setData(0, kLinesRole, MakeTemplateLines(q));
+        node->setIcon(0, TreeImage(1));
+        node->setData(0, kIdRole, q.AsInteger(QStringLiteral("ID")));
+      }
     }
+  } catch (...) {
+    root->setExpanded(true);
+    q.First();
+    q.EnableControls();
+    throw;
   }
   root->setExpanded(true);
+  q.First();
+  q.EnableControls();
 }
 
 void TlabedemoForm1::TreeView1Click() {

@@ -157,6 +157,9 @@ class TlabedemoForm1 : public QMainWindow {
   store::TDataModule2 &dm_;
 };
 
+// A record's copy count ("打印数量") is a whole number from 0 to this.
+constexpr qint64 kMaxCopiesPerRecord = 100000;
+
 // The maker's web page, opened by "访问Tarvel网站".
 extern const QString kMakerWebAddress;
 

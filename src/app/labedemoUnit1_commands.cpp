@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +103,11 @@ void TlabedemoForm1::ConnectCommands() {
   connect(BitBtn9, &QPushButton::clicked, this, guarded(&TlabedemoForm1::BitBtn9Click));
   connect(FlatduDBGrid1, &platform::DataGrid::CellClick, this,
           [this](int column) { FlatduDBGrid1CellClick(column); });
+  // The record picture follows the highlighted record however it moves.
+  connect(FlatduDBGrid1, &platform::DataGrid::CurrentRowChanged, this,
+          [this](int row) {
+            if (row >= 0 && PageControl1->currentWidget() == TabSheet2) FlatduDBGrid1CellClick(0);
+          });
 
   // The format handler runs when a button becomes chosen, not on a click on
   // the one already chosen.
