@@ -52,6 +52,10 @@ class TlabedemoForm1 : public QMainWindow {
   void BitBtn8Click();
   void BitBtn7Click();
   void RenderPanelPreview();
+  // The top-bar "修改" of a template fills the panel from its lines.
+  void FillPanelFromTemplate(const QTreeWidgetItem *node);
+  // The grid shows the records of a tree node (none without one).
+  void ShowRecordsOf(const QTreeWidgetItem *node);
   void CollectPanelValues(QStringList &list) const;
 
   // Label sketches on the window's pictures.
@@ -153,8 +157,13 @@ class TlabedemoForm1 : public QMainWindow {
   void Execute(const QString &sql);
   void ConnectCommands();
   void PrintMarkedRecords(bool preview);
+  void ReturnFocus();
 
   store::TDataModule2 &dm_;
+  // The panel's values as filled from a template (columns barcode, labdi,
+  // cbiho, cName, cxinho, danwei, candi, demoName, danjain); empty when the
+  // panel was not filled from one.
+  QStringList panelFilled_;
 };
 
 // A record's copy count ("打印数量") is a whole number from 0 to this.
