@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -465,4 +466,47 @@ TEST_F(CommandsTest, ALockHeldBrieflyByAnotherCopyIsWaitedOut) {
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
   EXPECT_TRUE(dm->BenDataBase.Connected());
   EXPECT_EQ(Root()->childCount(), 3);
+}
+
+TEST_F(CommandsTest, FilteredBoxesLetEditingKeysThroughAndFilterPastes) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  for (QLineEdit *box : {window->Edit10, window->Edit9}) {
+    SCOPED_TRACE(box == window->Edit10 ? "Edit10" : "Edit9");
+    window->PageControl1->setCurrentWidget(box == window->Edit10 ? window->TabSheet2 : window->TabSheet1);
+    if (box == window->Edit9) window->Panel3->show();
+    box->setFocus();
+    box->setText("1234");
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(box->text(), "234");
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "34");
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClicks(box, "5");
+    EXPECT_EQ(box->text(), "354");
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);  // undo the "5"
+    EXPECT_EQ(box->text(), "34");
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), "34");
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "34");
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "3434");
+    // A pasted text keeps only what the box takes.
+    QApplication::clipboard()->setText("７ 1-2.x");
+    box->clear();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), box == window->Edit10 ? "12" : "12x");
+    // Tab moves on.
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+  }
 }
