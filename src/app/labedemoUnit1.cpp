@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,8 +61,15 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   for (int width : {150, 300, 150, 60}) {
     auto *panel = new QLabel(StatusBar1);
     panel->setFixedWidth(width);
-    StatusBar1->addWidget(panel);
+    StatusBar1->addWidget(panel, width == 300 ? 1 : 0);
+    if (width == 300) DataFolderPanel = panel;
   }
+  // The data folder in use, whole: the panel grows with the window.
+  DataFolderPanel->setMinimumWidth(300);
+  DataFolderPanel->setMaximumWidth(QWIDGETSIZE_MAX);
+  DataFolderPanel->setText(QStringLiteral("数据文件夹：") +
+                           QDir::toNativeSeparators(dm_.ProgramFolder()));
+  DataFolderPanel->setToolTip(DataFolderPanel->text());
   setStatusBar(StatusBar1);
 
   Splitter1 = new QSplitter(Qt::Horizontal, this);

@@ -100,6 +100,7 @@ class TlabedemoForm1 : public QMainWindow {
   QWidget *TabSheet1 = nullptr;  // "可视设计"
   QWidget *TabSheet2 = nullptr;  // "直接编辑"
   QStatusBar *StatusBar1 = nullptr;
+  QLabel *DataFolderPanel = nullptr;  // the status bar's data folder
 
   // Design page.
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn9 = nullptr,

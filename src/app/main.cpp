@@ -24,7 +24,9 @@ int main(int argc, char **argv) {
 
   // The data lives beside the program, or in the user's data folder when the
   // program's folder is not writable (an installed program).
-  store::TDataModule2 dataModule(platform::DataFolderFor(platform::ProgramFolder()));
+  QString notice;
+  store::TDataModule2 dataModule(platform::DataFolderFor(platform::ProgramFolder(), &notice));
+  if (!notice.isEmpty()) platform::ShowMessage(notice, QStringLiteral("提示："));
   store::DataModule2 = &dataModule;
   // A database that cannot be opened is reported; the program goes on without it.
   platform::RunGuarded([&] { dataModule.DataModuleCreate(); });

@@ -224,6 +224,9 @@ void MemIniFile::EraseSection(const QString &section) {
 
 void MemIniFile::UpdateFile() const {
   QSaveFile file(fileName_);
+  // A settings file that may be written in a folder that may not (a program
+  // folder of a shop) is written in place.
+  file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly))
     throw Exception(QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
   const QByteArray bytes = Encode(Text());

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -509,4 +510,13 @@ TEST_F(CommandsTest, FilteredBoxesLetEditingKeysThroughAndFilterPastes) {
     QTest::keyClick(box, Qt::Key_Tab);
     EXPECT_FALSE(box->hasFocus());
   }
+}
+
+TEST_F(CommandsTest, TheStatusBarShowsTheDataFolderInUse) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(window->DataFolderPanel->text(), "数据文件夹：" + QDir::toNativeSeparators(folder));
+  EXPECT_TRUE(window->DataFolderPanel->isVisible());
+  EXPECT_GE(window->DataFolderPanel->width(),
+            window->DataFolderPanel->fontMetrics().horizontalAdvance(window->DataFolderPanel->text()));
 }
