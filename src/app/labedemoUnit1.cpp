@@ -15,11 +15,15 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/Artwork.h"
 #include "barcode/pBarCode.h"
@@ -105,6 +109,10 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
 
   Splitter1->addWidget(TreeView1);
   Splitter1->addWidget(PageControl1);
+  // The tree is never narrower than its widest node.
+  Splitter1->setCollapsible(0, false);
+  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this, &TlabedemoForm1::FitTreeWidth);
+  connect(TreeView1->model(), &QAbstractItemModel::dataChanged, this, &TlabedemoForm1::FitTreeWidth);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({156, 892 - 156});
@@ -301,7 +309,16 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   formatRow->addWidget(RadioButton4);
   row->addWidget(format);
   row->addStretch(1);
-  layout->addWidget(bar);
+  // A narrow window scrolls the bar sideways rather than squeezing the tree.
+  bar->setMinimumHeight(0);
+  bar->setMaximumHeight(63);
+  auto *barScroll = new QScrollArea(page);
+  barScroll->setFixedHeight(63);
+  barScroll->setFrameShape(QFrame::NoFrame);
+  barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  barScroll->setWidgetResizable(true);
+  barScroll->setWidget(bar);
+  layout->addWidget(barScroll);
 
   FlatduDBGrid1 = new platform::DataGrid(page);
   layout->addWidget(FlatduDBGrid1, 1);
@@ -422,6 +439,19 @@ void TlabedemoForm1::BuildTemplateTree() {
   root->setExpanded(true);
   q.First();
   q.EnableControls();
+}
+
+void TlabedemoForm1::FitTreeWidth() {
+  const QFontMetrics metrics(TreeView1->font());
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+    int depth = 1;  // the root has its own branch mark
+    for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++depth;
+    widest = std::max(widest, TreeView1->indentation() * depth + TreeView1->iconSize().width() + 8 +
+                                  metrics.horizontalAdvance((*it)->text(0)));
+  }
+  // A very long name scrolls rather than taking the window.
+  TreeView1->setMinimumWidth(std::min(widest + 2 * TreeView1->frameWidth(), 320));
 }
 
 void TlabedemoForm1::TreeView1Click() {

@@ -147,6 +147,7 @@ class TlabedemoForm1 : public QMainWindow {
   QWidget *BuildDirectEditPage();
   void SetUpGrid();
   void PageChanged(int index);
+  void FitTreeWidth();
   // Draws a label sketch of eight TemplateLines-shaped lines onto a picture;
   // prepareBarcode (may be empty) readies BarCode1 before it draws.
   void DrawSketch(platform::Picture &picture, QLabel *image, const QStringList &lines, int textLeft,

@@ -2,6 +2,7 @@
 // barcode format, help, web page and about box.
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -474,7 +475,12 @@ void TlabedemoForm1::ReturnFocus() {
 
 void TlabedemoForm1::HelpClick() {
   // The help file stays beside the program, wherever the data is kept.
-  platform::ShellOpen(platform::ProgramFolder() + QStringLiteral("help.html"));
+  const QString help = platform::ProgramFolder() + QStringLiteral("help.html");
+  if (!platform::ShellOpen(help))
+    platform::ShowMessage(QStringLiteral("这台电脑上没有可以打开网页文件（HTML）的程序。帮助文件在：\n%1\n"
+                                         "请用浏览器打开它。")
+                              .arg(QDir::toNativeSeparators(help)),
+                          kPromptCaption);
 }
 
 void TlabedemoForm1::WebClick() { platform::ShellOpen(kMakerWebAddress); }
