@@ -5,17 +5,15 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/ProgramSetup.h"
 #include "app/labedemoUnit1.h"
-#include "platform/Fonts.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
 #include "store/dataUnit1.h"
 
 int main(int argc, char **argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("tarvel-label"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tarvel标签打印"));
-  platform::InstallFontSubstitutions();
+  app::SetUpProgram();
   // Qt's own buttons and dialogs ("OK", "Yes", the print dialog) in Chinese.
   QTranslator qtChinese;
   if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
