@@ -2,7 +2,6 @@
 // CSV files, the red barcodes whose check digit is wrong, "修正校验位", and
 // the question before a job that holds such barcodes.
 #include <QAction>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLayout>
 #include <QMenu>
@@ -18,6 +17,7 @@
 #include "barcode/CheckDigit.h"
 #include "labelprint/LabelJob.h"
 #include "platform/Exception.h"
+#include "platform/FileQuestions.h"
 #include "platform/MessageBoxes.h"
 #include "store/LabelCsv.h"
 #include "store/dataUnit1.h"
@@ -106,10 +106,9 @@ void TlabedemoForm1::SetUpRecordCommands() {
 // --- import -----------------------------------------------------------------
 
 void TlabedemoForm1::ImportCsvClick() {
-  const QString path = QFileDialog::getOpenFileName(
-      this, QStringLiteral("导入记录"), QString(),
-      QStringLiteral("CSV 文件 (*.csv *.txt);;所有文件 (*)"), nullptr,
-      QFileDialog::DontUseNativeDialog);
+  const QString path = platform::AskFileName(
+      this, {platform::FileQuestionKind::Open, QStringLiteral("导入记录"), QString(),
+             QStringLiteral("CSV 文件 (*.csv *.txt);;所有文件 (*)")});
   if (!path.isEmpty()) ImportCsvFile(path);
 }
 
@@ -168,10 +167,9 @@ void TlabedemoForm1::ExportCsvClick() {
     platform::ShowMessage(QStringLiteral("表格里没有记录可导出。请先在左边的树中选择分类。"), kCaption);
     return;
   }
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出记录"),
-                                              QStringLiteral("标签记录.csv"),
-                                              QStringLiteral("CSV 文件 (*.csv)"), nullptr,
-                                              QFileDialog::DontUseNativeDialog);
+  QString path = platform::AskFileName(
+      this, {platform::FileQuestionKind::Save, QStringLiteral("导出记录"),
+             QStringLiteral("标签记录.csv"), QStringLiteral("CSV 文件 (*.csv)")});
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
   ExportCsvFile(path);

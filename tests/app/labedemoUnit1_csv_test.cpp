@@ -1,7 +1,6 @@
 // Record files and check digits, driven through the real window: "导入…" and
 // "导出…" with their dialogs, the red barcodes, "修正校验位" and the question
 // before printing. The sqlcipher command-line tool judges what is stored.
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
@@ -11,6 +10,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/CsvImportDialog.h"
+#include "platform/FileQuestions.h"
 
 namespace {
 
@@ -22,18 +22,17 @@ class RecordFiles : public MainWindowFixture {
     f.write(bytes);
   }
   void Execute(const QString &sql) { dm->BenDataBase.Execute(sql); }
-  // Answers whatever dialog the command opens, as a person would: the file
-  // dialog gets the file name, the category question categoryAnswer (empty:
+  // Answers whatever the command asks, as a person would: the file question
+  // gets the file name, the category question categoryAnswer (empty:
   // "取消"), the preview "确定" (Return) or "取消".
   void Answering(const QString &path, bool ok, const std::function<void()> &command) {
+    const platform::FileQuestionHandler kept =
+        platform::SetFileQuestionHandler([&](const platform::FileQuestion &) { return path; });
     QTimer responder;
     responder.setInterval(10);
     QObject::connect(&responder, &QTimer::timeout, [&] {
       QWidget *modal = QApplication::activeModalWidget();
-      if (auto *d = qobject_cast<QFileDialog *>(modal)) {
-        d->selectFile(path);
-        QMetaObject::invokeMethod(d, "accept");
-      } else if (auto *d = qobject_cast<app::TlabelAdForm1 *>(modal)) {
+      if (auto *d = qobject_cast<app::TlabelAdForm1 *>(modal)) {
         d->Edit1->setText(categoryAnswer);
         (categoryAnswer.isEmpty() ? d->BitBtn2 : d->BitBtn1)->click();
       } else if (auto *d = qobject_cast<app::TCsvImportDialog *>(modal)) {
@@ -46,6 +45,7 @@ class RecordFiles : public MainWindowFixture {
     });
     responder.start();
     command();
+    platform::SetFileQuestionHandler(kept);
   }
   // "导入…" on the page "直接编辑".
   void Import(const QString &path, bool ok = true) {
