@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "labelprint/LabelStock.h"
 #include "print/PrintDrv.h"
 
 namespace barcode {
@@ -49,6 +50,9 @@ class LabelLayout {
   bool FPreview = false;                              // preview before printing
   bool Fbarformated = false;                          // barcode format one
   QString Fjiage;                                     // price line of the label being laid out
+  // Stock, first cell and printer offset; the defaults give the A4 sheet of
+  // 4 x 7 labels from its first cell, not shifted.
+  LabelJobOptions Options;
 
   // Components the layout works with; owned by whoever runs it.
   TMWPrintObject *MWPrintObject1 = nullptr;
