@@ -7,6 +7,8 @@
 #include "platform/Picture.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace labelprint {
@@ -89,7 +91,7 @@ bool LabelLayout::StartLabelJob() {
   MWPrintObject1->SetStartPercent(P3_Seventy);
   MWPrintObject1->SetPreview(FPreview);
   MWPrintObject1->SetShowPrintDialog(false);
-  MWPrintObject1->SetPaperSize(PAPER_A4);
+  SetStockPage(*MWPrintObject1, Options.stock);
   MWPrintObject1->SetOrientation(poPortrait);
   return MWPrintObject1->Start();
 }
@@ -110,21 +112,29 @@ bool LabelLayout::DrawBarcode(const QString &text) {
 
 void LabelLayout::RunBatch() {
   JobStarted = StartLabelJob();
-  int c = 0, r = 0;
+  const LabelStock &stock = Options.stock;
+  const bool fitted = !stock.IsDefault();
+  // The first page starts at the chosen cell, counted across, then down.
+  const int first = std::clamp(Options.startCell, 1, stock.CellsPerPage()) - 1;
+  int c = first % stock.columns, r = first / stock.columns;
   const int count = aabb.size();
   for (int k = 0; k < count; ++k) {
     CurrentLabel = k;
     const DescriptorParts parts = SplitDescriptor(aabb[k]);
     Fjiage = parts.price;
-    DrawBarcode(parts.barcode);
-    WriteLabel(parts.lines, c, r);
-    if (++c == kColumns) {
+    if (fitted) {
+      WriteFittedLabel(parts.barcode, parts.lines, c, r);
+    } else {
+      DrawBarcode(parts.barcode);
+      WriteLabel(parts.lines, c, r);
+    }
+    if (++c == stock.columns) {
       c = 0;
       ++r;
     }
-    // A new page after every 28th label, but not after the last one: that
-    // would feed a blank sheet of label stock.
-    if ((k + 1) % kLabelsPerPage == 0 && k + 1 < count) {
+    // A new page after the page's last cell, but not after the last label:
+    // that would feed a blank sheet of label stock.
+    if (r == stock.rows && k + 1 < count) {
       c = 0;
       r = 0;
       MWPrintObject1->NewPage();
@@ -137,7 +147,13 @@ void LabelLayout::RunBatch() {
 
 void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   TMWPrintObject &p = *MWPrintObject1;
-  const LabelGeometry g = GeometryOf(c, r);
+  LabelGeometry g = GeometryOf(c, r);
+  // The printer's offset moves the whole label.
+  const double dx = Options.offsetXMm / 25.4, dy = Options.offsetYMm / 25.4;
+  g.x0 += dx;
+  g.xt += dx;
+  g.xr += dx;
+  g.y0 += dy;
   const double cellBottom = g.y0 + kRowPitch;
   p.SetMeasure(mtInches);
   p.SetFontSize(8);
@@ -217,6 +233,246 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   }
   p.SetFontSize(6);
   p.WriteLine(g.x0, yd + 0.13, kRuleText);
+}
+
+
+CellBox CellOf(const LabelJobOptions &o, int column, int row) {
+  const LabelStock &s = o.stock;
+  return CellBox{(s.leftMm + column * (s.cellWidthMm + s.gapXMm) + o.offsetXMm) / 25.4,
+                 (s.topMm + row * (s.cellHeightMm + s.gapYMm) + o.offsetYMm) / 25.4,
+                 s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
+}
+
+void SetStockPage(TMWPrintObject &p, const LabelStock &stock) {
+  if (!stock.roll && std::abs(stock.pageWidthMm - 210.0) < 0.5 &&
+      std::abs(stock.pageHeightMm - 297.0) < 0.5)
+    p.SetPaperSize(PAPER_A4);
+  else
+    p.SetCustomPaperSize(static_cast<float>(stock.pageWidthMm / 25.4),
+                         static_cast<float>(stock.pageHeightMm / 25.4));
+}
+
+namespace {
+
+// The fitted label's measures, in inches and points. Sizes follow the cell
+// against the 2.0 x 1.6 in cell of the program's own sheet; no text is
+// smaller than 5 pt.
+constexpr int kMinPoints = 5;
+constexpr double kPadX = 0.03;   // cell edge to the dotted edge
+constexpr double kPadY = 0.03;   // cell edge to the first and last line
+constexpr double kMinBarInches = 0.16;  // bars lower than this scan badly
+
+int ScaledPoints(double points, double scale) {
+  return std::max(kMinPoints, static_cast<int>(std::lround(points * scale)));
+}
+
+double LineHeightAt(TMWPrintObject &p, int points, bool bold = false) {
+  p.SetFontStyle(bold ? unsigned(platform::fsBold) : 0u);
+  p.SetFontSize(static_cast<std::uint16_t>(points));
+  const double h = p.GetLineHeightInches();
+  p.SetFontStyle(0);
+  return h;
+}
+
+// Modules of light margin a scanner needs on each side of the bars.
+void QuietZones(barcode::TBarType type, int &left, int &right) {
+  if (type == barcode::bcCodeEAN13) {
+    left = 11;
+    right = 7;
+  } else {
+    left = right = 10;
+  }
+}
+
+}  // namespace
+
+void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList &lines, int c,
+                                   int r) {
+  TMWPrintObject &p = *MWPrintObject1;
+  p.SetMeasure(mtInches);
+  const CellBox cell = CellOf(Options, c, r);
+  const double scale = std::min(cell.w / 2.0, cell.h / 1.6);
+  const int rulePoints = ScaledPoints(8, scale), textPoints = ScaledPoints(8, scale),
+            pricePoints = ScaledPoints(9, scale), footPoints = ScaledPoints(6, scale),
+            dotPoints = kMinPoints;
+  const double ruleH = LineHeightAt(p, rulePoints), textH = LineHeightAt(p, textPoints),
+               priceH = LineHeightAt(p, pricePoints, true), footH = LineHeightAt(p, footPoints),
+               dotH = LineHeightAt(p, dotPoints);
+  p.SetFontSize(static_cast<std::uint16_t>(dotPoints));
+  const double dotW = p.GetTextWidthInches(QStringLiteral("."));
+  const double left = cell.x + kPadX, right = cell.x + cell.w - kPadX;  // dots inside these
+  const double xt = left + std::max(0.1 * scale, dotW + 0.02);
+  const double xe = right - dotW - 0.02;
+  const double top = cell.y + kPadY, bottom = cell.y + cell.h - kPadY;
+
+  // The barcode as the default layout draws it, cut to its bars, digits and
+  // quiet zones; it is printed k times its 96-per-inch size.
+  Image2->Clear();
+  const bool hasBarcode = barcodeText.size() >= kMinimumPrintedLength;
+  int barLeft = 0, barWidth = 0, quietL = 0, quietR = 0;
+  double k = 1.0;
+  barcode::TBarType type = barcode::bcCodeEAN13;
+  if (hasBarcode) {
+    BarCode1->SetBarCode(QString());
+    type = ChooseBarType(barcodeText);
+    BarCode1->SetBarType(type);
+    BarCode1->SetRatio(2.0);
+    BarCode1->SetBarCode(type == barcode::bcCodeEAN13 ? barcode::PrintedCode(barcodeText)
+                                                      : barcodeText);
+    barLeft = Fbarformated ? 8 : 0;
+    barWidth = BarCode1->GetBarWidth();
+    QuietZones(type, quietL, quietR);
+    const double width = (barWidth + quietL + quietR) / 96.0;
+    k = std::min(1.0, (xe - xt) / width);
+  }
+  // Draws the bars barHeight pixels high; returns the picture's height.
+  auto drawBarcode = [&](int barHeight) {
+    platform::Picture drawn;
+    drawn.SetSize(barLeft + barWidth + quietL + quietR + 16, barHeight + 60);
+    BarCode1->Draw(drawn.canvas(), barLeft + quietL, 0, barHeight);
+    // Everything below the bars that is not white: the digits.
+    const QImage image = drawn.Image();
+    int inkBottom = barHeight;
+    for (int y = image.height() - 1; y > barHeight; --y) {
+      const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+      bool ink = false;
+      for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(row[x]) < 128;
+      if (ink) {
+        inkBottom = y + 1;
+        break;
+      }
+    }
+    Image2->SetImage(
+        image.convertToFormat(QImage::Format_RGB32)
+            .copy(barLeft, 0, barWidth + quietL + quietR, inkBottom));
+    return inkBottom;
+  };
+  const int preferredBar = std::max(12, static_cast<int>(std::lround(40 * scale)));
+  const int minimumBar =
+      std::min(preferredBar, static_cast<int>(std::ceil(kMinBarInches * 96.0 / k)));
+  int digitsPx = 0;
+  if (hasBarcode) digitsPx = drawBarcode(preferredBar) - preferredBar;
+  auto barcodeHeight = [&](int bar) { return (bar + digitsPx) * k / 96.0 + 0.02 * scale; };
+
+  // What goes on the label, top to bottom, each with its weight: the lower
+  // the weight, the sooner it is left out when the cell has no room.
+  enum Kind { kRule, kLine, kBarcode, kPrice, kShop, kFootRule };
+  struct Item {
+    Kind kind;
+    int weight;
+    double height;
+    QString text;
+    bool kept = false;
+  };
+  std::vector<Item> items;
+  items.push_back({kRule, 1, ruleH, kRuleText});
+  for (int i = 0; i < lines.size(); ++i)
+    items.push_back({kLine, i == 0 ? 50 : 10 - std::min(i, 8), textH, UpperLatin(lines[i])});
+  const bool hasPrice = Fjiage.size() >= 2;
+  if (hasBarcode) items.push_back({kBarcode, 100, 0.0, QString()});
+  if (hasPrice) items.push_back({kPrice, 100, priceH, Fjiage});
+  items.push_back({kShop, 40, textH, Fgongmi});
+  items.push_back({kFootRule, 0, footH, kRuleText});
+
+  int bar = preferredBar;
+  const double room = bottom - top;
+  double used = 0;
+  auto heightOf = [&](const Item &item) {
+    return item.kind == kBarcode ? barcodeHeight(bar) : item.height;
+  };
+  // The barcode and the price first: the bars shrink to make them fit.
+  for (Item &item : items)
+    if (item.weight == 100) {
+      item.kept = true;
+      used += heightOf(item);
+    }
+  if (hasBarcode && used > room) {
+    const double over = used - room;
+    bar = std::max(1, bar - static_cast<int>(std::ceil(over * 96.0 / k)));
+    used = 0;
+    for (Item &item : items)
+      if (item.kept) used += heightOf(item);
+  }
+  for (Item &item : items)  // still too much: the price goes, then the bars
+    if (used > room && item.kind == kPrice && item.kept) {
+      item.kept = false;
+      used -= item.height;
+    }
+  for (Item &item : items)
+    if (used > room && item.kind == kBarcode && item.kept) {
+      item.kept = false;
+      used -= barcodeHeight(bar);
+    }
+  // Then the rest by weight; the bars give up height down to their minimum.
+  std::vector<Item *> byWeight;
+  for (Item &item : items)
+    if (!item.kept && item.weight < 100) byWeight.push_back(&item);
+  std::stable_sort(byWeight.begin(), byWeight.end(),
+                   [](const Item *a, const Item *b) { return a->weight > b->weight; });
+  const bool barcodeKept = std::any_of(items.begin(), items.end(), [](const Item &i) {
+    return i.kind == kBarcode && i.kept;
+  });
+  for (Item *item : byWeight) {
+    if (used + item->height <= room) {
+      item->kept = true;
+      used += item->height;
+    } else if (barcodeKept && bar > minimumBar) {
+      const double give = barcodeHeight(bar) - barcodeHeight(minimumBar);
+      if (used - give + item->height <= room) {
+        const double over = used + item->height - room;
+        const int newBar = std::max(minimumBar, bar - static_cast<int>(std::ceil(over * 96.0 / k)));
+        used -= barcodeHeight(bar) - barcodeHeight(newBar);
+        bar = newBar;
+        item->kept = true;
+        used += item->height;
+      }
+    }
+  }
+
+  // Laid out top to bottom.
+  auto write = [&](double y, int points, bool bold, double x, double width, const QString &text) {
+    p.SetFontStyle(bold ? unsigned(platform::fsBold) : 0u);
+    p.SetFontSize(static_cast<std::uint16_t>(points));
+    p.WriteLine(static_cast<float>(x), static_cast<float>(y), FittedText(p, text, width));
+    p.SetFontStyle(0);
+  };
+  double y = top;
+  for (const Item &item : items) {
+    if (!item.kept) continue;
+    switch (item.kind) {
+      case kRule:
+        write(y, rulePoints, false, left, right - left, item.text);
+        break;
+      case kFootRule:
+        write(y, footPoints, false, left, right - left, item.text);
+        break;
+      case kLine:
+      case kShop:
+        write(y, textPoints, false, xt, xe - xt, item.text);
+        break;
+      case kPrice:
+        write(y, pricePoints, true, xt, xe - xt, item.text);
+        break;
+      case kBarcode: {
+        drawBarcode(bar);
+        const double w = Image2->Width() * k / 96.0, h = Image2->Height() * k / 96.0;
+        const double x = xt + ((xe - xt) - w) / 2.0;
+        p.PrintGraphic(static_cast<float>(x), static_cast<float>(y + 0.01 * scale),
+                       static_cast<float>(w), static_cast<float>(h), *Image2);
+        break;
+      }
+    }
+    y += heightOf(item);
+  }
+
+  // Dotted edges down both sides, as far as the content goes.
+  p.SetFontSize(static_cast<std::uint16_t>(dotPoints));
+  const double step = std::max(0.08 * scale, dotH * 0.6);
+  const double end = std::min(y, bottom);
+  for (double x : {left, right - dotW})
+    for (double yd = top; yd + dotH <= end + 1e-9; yd += step)
+      p.WriteLine(static_cast<float>(x), static_cast<float>(yd), QStringLiteral("."));
+  p.SetFontSize(8);
 }
 
 void LabelLayout::FinishLabelJob() { MWPrintObject1->Quit(); }
