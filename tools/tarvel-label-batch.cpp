@@ -48,7 +48,8 @@ const char kUsageText[] =
     "Prints one label per input line (label descriptors, UTF-8), 28 to an A4 page.\n"
     "  --shop TEXT        shop name at the foot of every label (default: the settings file)\n"
     "  --format one|two   barcode format (default: the settings file)\n"
-    "  --pdf FILE         write a PDF file; --dpi N sets its resolution (72 to 2400, default 600)\n"
+    "  --pdf FILE         write a PDF file; --dpi N sets its resolution (72 to 2400, default 600;\n"
+    "                     203 for roll stocks, with the bars on whole dots of their printers)\n"
     "  --printer NAME     print on this printer\n"
     "  --default-printer  print on the system's default printer\n"
     "  FILE|-             descriptors to print; standard input when absent or -\n"
@@ -266,6 +267,12 @@ int main(int argc, char **argv) {
       return kDevice;
     }
     temporary->close();
+    // A roll stock's PDF is made for its thermal printer: at that printer's
+    // resolution, with the bars on its dots.
+    if (!options.dpiGiven && labelprint::StockPrinterDpi(options.job.stock) > 0) {
+      options.dpi = labelprint::StockPrinterDpi(options.job.stock);
+      options.job.dotsPerInch = options.dpi;
+    }
     platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(temporary->fileName(), options.dpi));
   } else {
     auto device = std::make_unique<platform::SystemPrinterDevice>();

@@ -5,6 +5,7 @@
 #include "labelprint/LabelJob.h"
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
+#include "platform/PrinterDevice.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -243,6 +244,13 @@ CellBox CellOf(const LabelJobOptions &o, int column, int row) {
                  s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
 }
 
+int BarcodeDotGrid(const LabelJobOptions &o) {
+  if (o.dotsPerInch >= 0) return o.dotsPerInch;
+  platform::PrinterDevice &device = platform::Printer();
+  if (dynamic_cast<platform::PdfFileDevice *>(&device)) return 0;
+  return std::max(0, device.LogicalDpiX());
+}
+
 void SetStockPage(TMWPrintObject &p, const LabelStock &stock) {
   if (!stock.roll && std::abs(stock.pageWidthMm - 210.0) < 0.5 &&
       std::abs(stock.pageHeightMm - 297.0) < 0.5)
@@ -308,6 +316,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   // The barcode as the default layout draws it, cut to its bars, digits and
   // quiet zones; it is printed k times its 96-per-inch size.
   Image2->Clear();
+  const int dots = BarcodeDotGrid(Options);
   const bool hasBarcode = barcodeText.size() >= kMinimumPrintedLength;
   int barLeft = 0, barWidth = 0, quietL = 0, quietR = 0;
   double k = 1.0;
@@ -324,6 +333,13 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     QuietZones(type, quietL, quietR);
     const double width = (barWidth + quietL + quietR) / 96.0;
     k = std::min(1.0, (xe - xt) / width);
+    if (dots > 0) {
+      // A whole number of device dots per module: the largest that fits,
+      // up to twice the program's module of 1/96 in.
+      const int most = std::max(1, static_cast<int>(2.0 * dots / 96.0));
+      const int n = std::clamp(static_cast<int>(std::floor((xe - xt) / width * dots / 96.0)), 1, most);
+      k = n * 96.0 / dots;
+    }
   }
   // Draws the bars barHeight pixels high; returns the picture's height.
   auto drawBarcode = [&](int barHeight) {
@@ -455,10 +471,19 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         break;
       case kBarcode: {
         drawBarcode(bar);
-        const double w = Image2->Width() * k / 96.0, h = Image2->Height() * k / 96.0;
-        const double x = xt + ((xe - xt) - w) / 2.0;
-        p.PrintGraphic(static_cast<float>(x), static_cast<float>(y + 0.01 * scale),
-                       static_cast<float>(w), static_cast<float>(h), *Image2);
+        double w = Image2->Width() * k / 96.0, h = Image2->Height() * k / 96.0;
+        double x = xt + ((xe - xt) - w) / 2.0, yb = y + 0.01 * scale;
+        if (dots > 0) {
+          // Corner and size on whole dots (the device truncates inches to
+          // dots: half a dot more lands on the dot meant).
+          const long n = std::lround(k * dots / 96.0);
+          x = (std::floor(x * dots) + 0.5) / dots;
+          yb = (std::floor(yb * dots) + 0.5) / dots;
+          w = (Image2->Width() * n + 0.5) / dots;
+          h = (Image2->Height() * n + 0.5) / dots;
+        }
+        p.PrintGraphic(static_cast<float>(x), static_cast<float>(yb), static_cast<float>(w),
+                       static_cast<float>(h), *Image2);
         break;
       }
     }
@@ -473,6 +498,55 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     for (double yd = top; yd + dotH <= end + 1e-9; yd += step)
       p.WriteLine(static_cast<float>(x), static_cast<float>(yd), QStringLiteral("."));
   p.SetFontSize(8);
+}
+
+void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
+  const LabelStock &stock = options.stock;
+  p.SetMeasure(mtInches);
+  p.SetPenColor(clBlack);
+  const double mm = 1.0 / 25.4;
+  const double dx = options.offsetXMm * mm, dy = options.offsetYMm * mm;
+  auto line = [&](double x1, double y1, double x2, double y2) {
+    p.DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+               static_cast<float>(y2), 1);
+  };
+  // Cell outlines, and a cross of 6 mm on each cell's top-left corner.
+  for (int r = 0; r < stock.rows; ++r)
+    for (int c = 0; c < stock.columns; ++c) {
+      const CellBox b = CellOf(options, c, r);
+      line(b.x, b.y, b.x + b.w, b.y);
+      line(b.x + b.w, b.y, b.x + b.w, b.y + b.h);
+      line(b.x + b.w, b.y + b.h, b.x, b.y + b.h);
+      line(b.x, b.y + b.h, b.x, b.y);
+      line(b.x - 3 * mm, b.y, b.x + 3 * mm, b.y);
+      line(b.x, b.y - 3 * mm, b.x, b.y + 3 * mm);
+    }
+  // Rulers from the page corner along the top and left edges: a tick each
+  // millimetre, longer each 5, numbered each 10.
+  const double pageW = stock.pageWidthMm, pageH = stock.pageHeightMm;
+  p.SetFontStyle(0);
+  p.SetFontSize(5);
+  for (int t = 0; t <= static_cast<int>(pageW); ++t) {
+    const double x = t * mm + dx;
+    const double len = (t % 10 == 0 ? 4.0 : t % 5 == 0 ? 2.5 : 1.5) * mm;
+    line(x, dy, x, dy + len);
+    if (t % 10 == 0 && t > 0 && t + 4 < pageW)
+      p.WriteLine(static_cast<float>(x + 0.3 * mm), static_cast<float>(dy + 3.0 * mm),
+                  QString::number(t));
+  }
+  for (int t = 0; t <= static_cast<int>(pageH); ++t) {
+    const double y = t * mm + dy;
+    const double len = (t % 10 == 0 ? 4.0 : t % 5 == 0 ? 2.5 : 1.5) * mm;
+    line(dx, y, dx + len, y);
+    if (t % 10 == 0 && t > 0 && t + 4 < pageH)
+      p.WriteLine(static_cast<float>(dx + 4.5 * mm), static_cast<float>(y - 1.0 * mm),
+                  QString::number(t));
+  }
+  p.SetFontSize(8);
+  p.WriteLine(static_cast<float>(dx + 20 * mm), static_cast<float>(dy + 8 * mm),
+              QStringLiteral("校准页  %1  偏移 %2, %3 mm")
+                  .arg(stock.name, QString::number(options.offsetXMm, 'f', 1),
+                       QString::number(options.offsetYMm, 'f', 1)));
 }
 
 void LabelLayout::FinishLabelJob() { MWPrintObject1->Quit(); }

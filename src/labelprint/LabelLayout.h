@@ -42,6 +42,10 @@ struct CellBox {
 };
 CellBox CellOf(const LabelJobOptions &options, int column, int row);
 
+// The dot grid the job's barcodes are placed on (see
+// LabelJobOptions::dotsPerInch); 0 for exact shapes.
+int BarcodeDotGrid(const LabelJobOptions &options);
+
 // Sets the print object's page to the stock's: A4 portrait for sheets of
 // A4, a page of the label's size for rolls.
 void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
