@@ -3,7 +3,7 @@
 # EAN-13 labels (five text lines and a price each) to a 600 dpi PDF. Reports
 # labels per second and peak resident memory for each N, and the memory each
 # label adds between the smallest and the largest run.
-#   bash bench/label_batch.sh [N ...]     (default 280 2800 28000)
+#   bash bench/label_batch.sh [N ...]     (default 280 2800 28000 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,7 +12,7 @@ tool=build/bin/tarvel-label-batch
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 counts=("$@")
-[ ${#counts[@]} -gt 0 ] || counts=(280 2800 28000)
+[ ${#counts[@]} -gt 0 ] || counts=(280 2800 28000 100000)
 
 descriptors() {  # N distinct EAN-13 labels with their check digits
   awk -v n="$1" 'BEGIN {

@@ -9,6 +9,7 @@
 #include "barcode/BarcodeImage.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
+#include "platform/SafeFile.h"
 #include "tarvel-barcode.h"
 
 namespace {
@@ -61,10 +62,22 @@ int RunPng(const PngRequest &request) {
     Complain(message);  // the engine's own message, as the pattern subcommand gives it
     return kExitRefused;
   }
-  QImageWriter writer(request.file, "png");
-  if (!writer.write(image)) {
-    Complain(QStringLiteral("tarvel-barcode: cannot write %1: %2")
-                 .arg(request.file, writer.errorString()));
+  // The file is replaced only by a complete picture; on any failure the old
+  // file stays as it was.
+  platform::SafeFile file(request.file);
+  QString reason;
+  if (!file.open(QIODevice::WriteOnly)) {
+    reason = file.Reason();
+  } else {
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image))
+      reason = file.Failed() ? file.Reason() : writer.errorString();
+    else if (!file.Commit())
+      reason = file.Reason();
+  }
+  if (!reason.isEmpty()) {
+    file.Discard();
+    Complain(QStringLiteral("tarvel-barcode: cannot write %1: %2").arg(request.file, reason));
     return kExitCannotWrite;
   }
   return kExitDone;

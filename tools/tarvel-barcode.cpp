@@ -35,7 +35,8 @@ const char kUsage[] =
     "\n"
     "TYPE is a symbology name or its enumeration name, in any case. DATA is UTF-8 and\n"
     "may be empty. Options may stand before or after the other arguments; \"--\" ends\n"
-    "them. Control characters in output are written as \\xNN.\n"
+    "them. In output, control characters are written as \\xNN and a backslash as\n"
+    "\\\\, so that every line is the data exactly.\n"
     "\n"
     "  --check        add the optional check digit\n"
     "  --modul N      narrow module width in pixels, 1 to 49 (default 1)\n"
@@ -214,21 +215,6 @@ int RunPattern(const PngRequest &request) {
 }
 
 }  // namespace
-
-QString OneLine(const QString &text) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-      out += QString::asprintf("\\x%02X", unsigned(u));
-    else if (u == 0x2028 || u == 0x2029)
-      out += QString::asprintf("\\u%04X", unsigned(u));
-    else
-      out += c;
-  }
-  return out;
-}
 
 int main(int argc, char **argv) {
   try {

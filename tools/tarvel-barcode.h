@@ -4,6 +4,7 @@
 // subcommand in tarvel-barcode-png.cpp.
 #include <QString>
 
+#include "OneLine.h"
 #include "barcode/HBarCode.h"
 
 // Exit statuses of the tool.
@@ -33,6 +34,3 @@ constexpr int kMaxPngHeight = 10000;
 // Returns the exit status; every failure has one line on standard error.
 int RunPng(const PngRequest &request);
 
-// A text made safe for one line of output: control characters and line
-// separators become \xNN or \uNNNN.
-QString OneLine(const QString &text);

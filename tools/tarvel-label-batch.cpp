@@ -8,14 +8,19 @@
 //                      [FILE|-|--csv FILE]
 //
 // Exit status: 0 printed, 1 a barcode refused (nothing printed), 2 bad
-// arguments or input, 3 no printer, unknown printer, or file not writable.
+// arguments or input (no labels, more than 100,000 labels, a line longer
+// than 64 KB), 3 no printer, unknown printer, a printer that did not take
+// the job, or a file not written.
+//
+// Progress goes to standard error over the whole job (labels recorded,
+// pages written), at most once a second, and the job ends with one final
+// line. Text quoted from the input is written as tarvel-barcode writes it.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,15 +36,23 @@
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeFile.h"
+#include "OneLine.h"
 #include "tarvel-label-batch-csv.h"
 
 namespace {
 
 enum Exit { kDone = 0, kRefused = 1, kUsage = 2, kDevice = 3 };
 
+// Input limits: a job bigger than this is a mistake (or /dev/zero).
+constexpr int kMaxLabels = 100000;
+constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+// One line on standard error; control characters (NUL included) are escaped.
 void Say(const QString &text) {
-  const QByteArray bytes = text.toUtf8();
-  std::fprintf(stderr, "%s\n", bytes.constData());
+  const QByteArray bytes = OneLine(text).toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+  std::fputc('\n', stderr);
 }
 
 const char kUsageText[] =
@@ -56,7 +69,9 @@ const char kUsageText[] =
     "  --csv FILE         print the records of a CSV file as the record grid prints them\n"
     "  --stock NAME       label stock (default a4-4x7); --stock list prints the names\n"
     "  --start N          the first page starts at cell N (across, then down; default 1)\n"
-    "  --offset X,Y       move everything X mm right and Y mm down (-10 to 10 each)\n";
+    "  --offset X,Y       move everything X mm right and Y mm down (-10 to 10 each)\n"
+    "At most 100000 labels and 64 KB per line. Exit status: 0 printed, 1 a barcode\n"
+    "refused, 2 bad arguments or input, 3 no printer or the job or file not written.\n";
 
 struct Options {
   std::optional<QString> shop;
@@ -178,8 +193,10 @@ struct Line {
   QString text;
 };
 
-// One descriptor per non-empty line; a leading BOM and CR before LF are
-// dropped; invalid UTF-8 is an error naming its line.
+// One descriptor per non-empty line. Lines end with LF, CR LF or CR alone;
+// a byte-order mark at the start of a line is dropped (a line of only a
+// mark is empty). Invalid UTF-8, a line longer than 64 KB and more than
+// 100,000 labels are errors naming their line; no label at all is an error.
 int ReadDescriptors(const QString &input, std::vector<Line> &out) {
   QFile file;
   bool opened;
@@ -190,23 +207,57 @@ int ReadDescriptors(const QString &input, std::vector<Line> &out) {
     opened = file.open(QIODevice::ReadOnly);
   }
   if (!opened) return UsageError(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
-  QByteArray bytes = file.readAll();
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  const QList<QByteArray> lines = bytes.split('\n');
-  for (int i = 0; i < lines.size(); ++i) {
-    QByteArray raw = lines[i];
-    if (raw.endsWith('\r')) raw.chop(1);
-    if (raw.isEmpty()) continue;
+
+  int number = 0;
+  QByteArray raw;
+  auto endLine = [&]() -> int {
+    ++number;
+    if (raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
+    if (raw.isEmpty()) return -1;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(raw);
-    if (decoder.hasError())
-      return UsageError(QStringLiteral("line %1: invalid UTF-8").arg(i + 1));
-    out.push_back(Line{i + 1, text});
+    const QString text = decoder.decode(raw);
+    if (decoder.hasError()) return UsageError(QStringLiteral("line %1: invalid UTF-8").arg(number));
+    if (static_cast<int>(out.size()) >= kMaxLabels)
+      return UsageError(
+          QStringLiteral("line %1: more than %2 labels in one job").arg(number).arg(kMaxLabels));
+    out.push_back(Line{number, text});
+    raw.clear();
+    return -1;
+  };
+  char chunk[65536];
+  bool afterCr = false;
+  for (;;) {
+    const qint64 n = file.read(chunk, sizeof chunk);
+    if (n < 0) return UsageError(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
+    if (n == 0) break;
+    for (qint64 i = 0; i < n; ++i) {
+      const char c = chunk[i];
+      if (c == '\n' || c == '\r') {
+        const bool crLf = c == '\n' && afterCr;
+        afterCr = c == '\r';
+        if (crLf) continue;
+        if (int status = endLine(); status >= 0) return status;
+        raw.clear();
+        continue;
+      }
+      afterCr = false;
+      raw.append(c);
+      if (raw.size() > kMaxLineBytes)
+        return UsageError(QStringLiteral("line %1: longer than 64 KB").arg(number + 1));
+    }
   }
+  if (!raw.isEmpty())
+    if (int status = endLine(); status >= 0) return status;
+  if (out.empty()) return UsageError(QStringLiteral("no labels"));
   return -1;
 }
 
-class BatchLayout : public labelprint::LabelLayout {};
+class BatchLayout : public labelprint::LabelLayout {
+ public:
+  // Whether the print object delivered the job (to the printer or file).
+  bool Delivered = false;
+  void FinishLabelJob() override { Delivered = MWPrintObject1->Quit(); }
+};
 
 }  // namespace
 
@@ -255,25 +306,22 @@ int main(int argc, char **argv) {
     return platform::BoxAnswer::No;
   });
 
-  // The output device. A PDF goes to a temporary file beside the target and
-  // replaces it only when the job has succeeded.
-  std::unique_ptr<QTemporaryFile> temporary;
+  // The output device. A PDF file is replaced only by a complete document;
+  // a target that cannot be written is refused before any work is done.
   if (!options.pdf.isEmpty()) {
-    const QFileInfo target(options.pdf);
-    temporary = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") +
-                                                 target.fileName() + QStringLiteral(".XXXXXX"));
-    if (target.isDir() || !temporary->open()) {
-      Say(QStringLiteral("cannot write %1").arg(options.pdf));
+    platform::SafeFile probe(options.pdf);
+    if (!probe.open(QIODevice::WriteOnly)) {
+      Say(QStringLiteral("cannot write %1: %2").arg(options.pdf, probe.Reason()));
       return kDevice;
     }
-    temporary->close();
+    probe.Discard();
     // A roll stock's PDF is made for its thermal printer: at that printer's
     // resolution, with the bars on its dots.
     if (!options.dpiGiven && labelprint::StockPrinterDpi(options.job.stock) > 0) {
       options.dpi = labelprint::StockPrinterDpi(options.job.stock);
       options.job.dotsPerInch = options.dpi;
     }
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(temporary->fileName(), options.dpi));
+    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(options.pdf, options.dpi));
   } else {
     auto device = std::make_unique<platform::SystemPrinterDevice>();
     if (device->Printers().isEmpty()) {
@@ -282,6 +330,11 @@ int main(int argc, char **argv) {
     }
     if (!options.printer.isEmpty() && !device->SelectPrinter(options.printer)) {
       Say(QStringLiteral("unknown printer: %1").arg(options.printer));
+      return kDevice;
+    }
+    // A queue that is gone or takes no jobs is reported before any work.
+    if (!device->CheckQueue()) {
+      Say(device->LastError());
       return kDevice;
     }
     platform::SetPrinter(std::move(device));
@@ -306,14 +359,33 @@ int main(int argc, char **argv) {
   layout.Options = options.job;
   for (const Line &line : lines) layout.aabb << line.text;
 
+  // Progress over the whole job: recording the labels is the first half,
+  // writing the pages the second (with pages written as they finish, both
+  // advance together).
+  const int labels = static_cast<int>(lines.size());
+  const int pages = (labels + labelprint::kLabelsPerPage - 1) / labelprint::kLabelsPerPage;
+  int labelsDone = 0, pagesDone = 0;
   QElapsedTimer clock;
   clock.start();
   qint64 lastReport = 0;
-  layout.OnLabelDone = [&](int done, int total) {
-    if (clock.elapsed() - lastReport >= 1000) {
-      lastReport = clock.elapsed();
-      Say(QStringLiteral("%1/%2 labels").arg(done).arg(total));
-    }
+  auto report = [&] {
+    if (clock.elapsed() - lastReport < 1000) return;
+    lastReport = clock.elapsed();
+    const int percent = (labelsDone * 50 / labels) + (pagesDone * 50 / pages);
+    Say(QStringLiteral("%1% - %2/%3 labels recorded, %4/%5 pages written")
+            .arg(percent)
+            .arg(labelsDone)
+            .arg(labels)
+            .arg(pagesDone)
+            .arg(pages));
+  };
+  layout.OnLabelDone = [&](int done, int) {
+    labelsDone = done;
+    report();
+  };
+  platform::Printer().OnPageDone = [&](int done) {
+    pagesDone = std::min(done, pages);
+    report();
   };
 
   // Nothing half-done: a failed job leaves no output and an existing file of
@@ -331,17 +403,14 @@ int main(int argc, char **argv) {
     Say(QStringLiteral("line %1: %2").arg(number).arg(platform::ExceptionText(e)));
     return fail(kRefused);
   }
-  if (!layout.JobStarted) return fail(kDevice);  // the engine has said why
-
-  if (temporary) {
-    platform::SetPrinter(nullptr);  // closes the PDF writer
-    if (QFileInfo(temporary->fileName()).size() == 0 ||
-        std::rename(QFile::encodeName(temporary->fileName()).constData(),
-                    QFile::encodeName(options.pdf).constData()) != 0) {
-      Say(QStringLiteral("cannot write %1").arg(options.pdf));
-      return kDevice;
-    }
-    temporary->setAutoRemove(false);
-  }
+  // The engine has said why (no printer, a printer or file that did not
+  // take the document).
+  if (!layout.JobStarted || !layout.Delivered) return fail(kDevice);
+  platform::SetPrinter(nullptr);
+  Say(QStringLiteral("100% - %1 labels on %2 pages %3")
+          .arg(labels)
+          .arg(pages)
+          .arg(options.pdf.isEmpty() ? QStringLiteral("sent to the printer")
+                                     : QStringLiteral("written to ") + options.pdf));
   return kDone;
 }

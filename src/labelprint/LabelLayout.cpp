@@ -91,6 +91,7 @@ void ConfigureLabelBarcode(barcode::TBarCode &b) {
 bool LabelLayout::StartLabelJob() {
   MWPrintObject1->SetStartPercent(P3_Seventy);
   MWPrintObject1->SetPreview(FPreview);
+  MWPrintObject1->SetStreamPagesToPrinter(!FPreview);  // a job without preview streams
   MWPrintObject1->SetShowPrintDialog(false);
   SetStockPage(*MWPrintObject1, Options.stock);
   MWPrintObject1->SetOrientation(poPortrait);

@@ -445,6 +445,29 @@ void Canvas::StretchDraw(const QRect &r, const QImage &image) {
   p->drawImage(r, image);
 }
 
+void Canvas::FillBlackPixels(const QRect &r, const QImage &image) {
+  if (!IsBlackAndWhite(image)) {
+    StretchDraw(r, image);
+    return;
+  }
+  if (r.isEmpty()) return;
+  const std::vector<QRect> runs = BlackRectangles(image);
+  if (runs.empty()) return;
+  PainterCall p(Painter());
+  if (!p) return;
+  const double sx = double(r.width()) / image.width(), sy = double(r.height()) / image.height();
+  p->setPen(Qt::NoPen);
+  p->setBrush(Qt::black);
+  // One fill per rectangle: rasterisers snap the edges of a lone filled
+  // rectangle to whole device pixels (a path of many rectangles they fill
+  // by touched pixels, which widens every bar).
+  for (const QRect &run : runs) {
+    const QRectF shape(r.x() + run.x() * sx, r.y() + run.y() * sy, run.width() * sx,
+                       run.height() * sy);
+    p->drawRects(&shape, 1);
+  }
+}
+
 void Canvas::StretchDraw(const QRect &r, const Picture &picture) {
   StretchDraw(r, picture.Image());
 }

@@ -162,6 +162,13 @@ class Canvas {
   void StretchDraw(const QRect &r, const Picture &picture);
   void Draw(int x, int y, const Picture &picture);
   void StretchDraw(const QRect &r, const QImage &image);
+  // The black pixels of a black-and-white image (see IsBlackAndWhite) as
+  // filled black rectangles, the image scaled into the box (right and bottom
+  // exclusive); white is not painted. The edges are where the image's pixel
+  // edges fall in the box, not rounded to the surface's pixels, so a printer
+  // or PDF page gets every bar as an exact shape. Other images draw as
+  // StretchDraw does.
+  void FillBlackPixels(const QRect &r, const QImage &image);
 
   void TextOut(int x, int y, const QString &text);
   int TextWidth(const QString &text) const;

@@ -92,6 +92,68 @@ QImage ScaledNearest(const QImage &image, int width, int height) {
   return out;
 }
 
+bool IsBlackAndWhite(const QImage &image) {
+  if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB) return false;
+  const QList<QRgb> table = image.colorTable();
+  if (table.size() != 2) return false;
+  const QRgb a = table[0] | 0xFF000000u, b = table[1] | 0xFF000000u;
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+  return (a == black || a == white) && (b == black || b == white);
+}
+
+std::vector<QRect> BlackRectangles(const QImage &image) {
+  std::vector<QRect> done;
+  if (!IsBlackAndWhite(image)) return done;
+  const bool lsb = image.format() == QImage::Format_MonoLSB;
+  const QList<QRgb> table = image.colorTable();
+  const bool blackBit[2] = {(table[0] & 0xFFFFFFu) == 0, (table[1] & 0xFFFFFFu) == 0};
+  const int w = image.width(), h = image.height();
+  // Runs of the row before, each with the row its rectangle started on;
+  // a run found again at the same columns extends that rectangle.
+  struct Open {
+    int x0, x1, top;
+  };
+  std::vector<Open> open, next;
+  auto black = [&](const uchar *line, int x) {
+    const int bit = lsb ? (line[x >> 3] >> (x & 7)) & 1 : (line[x >> 3] >> (7 - (x & 7))) & 1;
+    return blackBit[bit];
+  };
+  for (int y = 0; y <= h; ++y) {
+    next.clear();
+    if (y < h) {
+      const uchar *line = image.constScanLine(y);
+      size_t k = 0;  // open runs are sorted by column, as runs are found
+      for (int x = 0; x < w;) {
+        if (!black(line, x)) {
+          ++x;
+          continue;
+        }
+        const int x0 = x;
+        while (x < w && black(line, x)) ++x;
+        while (k < open.size() && open[k].x0 < x0) {
+          done.emplace_back(QPoint(open[k].x0, open[k].top), QPoint(open[k].x1 - 1, y - 1));
+          ++k;
+        }
+        if (k < open.size() && open[k].x0 == x0 && open[k].x1 == x) {
+          next.push_back(open[k++]);
+          continue;
+        }
+        if (k < open.size() && open[k].x0 == x0) {
+          done.emplace_back(QPoint(open[k].x0, open[k].top), QPoint(open[k].x1 - 1, y - 1));
+          ++k;
+        }
+        next.push_back(Open{x0, x, y});
+      }
+      for (; k < open.size(); ++k)
+        done.emplace_back(QPoint(open[k].x0, open[k].top), QPoint(open[k].x1 - 1, y - 1));
+    } else {
+      for (const Open &o : open) done.emplace_back(QPoint(o.x0, o.top), QPoint(o.x1 - 1, y - 1));
+    }
+    open.swap(next);
+  }
+  return done;
+}
+
 Picture Picture::Packed() const {
   if (canvas_) canvas_->End();
   Picture packed;
@@ -99,17 +161,48 @@ Picture Picture::Packed() const {
     packed.image_ = image_;
     return packed;
   }
+  const int w = image_.width(), h = image_.height();
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+  // Black and white, the common case (every barcode), in one pass of eight
+  // pixels to a byte. Black first, white second: the form printer documents
+  // keep as one bit.
+  {
+    QImage mono(w, h, QImage::Format_Mono);
+    mono.setColorTable({black, white});
+    bool blackAndWhite = !mono.isNull();
+    for (int y = 0; y < h && blackAndWhite; ++y) {
+      const QRgb *line = reinterpret_cast<const QRgb *>(image_.constScanLine(y));
+      uchar *out = mono.scanLine(y);
+      for (int x0 = 0; x0 < w; x0 += 8) {
+        const int n = std::min(8, w - x0);
+        unsigned byte = 0;
+        for (int i = 0; i < n; ++i) {
+          const QRgb c = line[x0 + i] | 0xFF000000u;
+          if (c == white)
+            byte |= 0x80u >> i;
+          else if (c != black)
+            blackAndWhite = false;
+        }
+        out[x0 >> 3] = static_cast<uchar>(byte);
+      }
+    }
+    if (blackAndWhite) {
+      packed.image_ = mono;
+      return packed;
+    }
+  }
   // Collect the palette; give up past 256 colours.
   QList<QRgb> palette;
   QHash<QRgb, int> index;
-  const int w = image_.width(), h = image_.height();
+  QRgb last = 0;
+  bool haveLast = false;
   for (int y = 0; y < h; ++y) {
     const QRgb *line = reinterpret_cast<const QRgb *>(image_.constScanLine(y));
     for (int x = 0; x < w; ++x) {
       const QRgb c = line[x] | 0xFF000000u;
-      if (std::find(palette.begin(), palette.begin() + std::min<qsizetype>(palette.size(), 4), c) !=
-          palette.begin() + std::min<qsizetype>(palette.size(), 4))
-        continue;
+      if (haveLast && c == last) continue;
+      last = c;
+      haveLast = true;
       if (index.contains(c)) continue;
       if (palette.size() == 256) {
         packed.image_ = image_;
@@ -118,23 +211,6 @@ Picture Picture::Packed() const {
       index.insert(c, static_cast<int>(palette.size()));
       palette.append(c);
     }
-  }
-  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-  const bool blackAndWhite =
-      std::all_of(palette.begin(), palette.end(), [&](QRgb c) { return c == black || c == white; });
-  if (blackAndWhite) {
-    // Black first, white second: the form printer documents keep as one bit.
-    QImage mono(w, h, QImage::Format_Mono);
-    mono.setColorTable({black, white});
-    for (int y = 0; y < h; ++y) {
-      const QRgb *line = reinterpret_cast<const QRgb *>(image_.constScanLine(y));
-      uchar *out = mono.scanLine(y);
-      std::memset(out, 0, static_cast<size_t>(mono.bytesPerLine()));
-      for (int x = 0; x < w; ++x)
-        if ((line[x] | 0xFF000000u) == white) out[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
-    }
-    packed.image_ = mono;
-    return packed;
   }
   QImage indexed(w, h, QImage::Format_Indexed8);
   indexed.setColorTable(palette);

@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "platform/Color.h"
 
@@ -16,6 +18,14 @@ class Canvas;
 // The image scaled to width x height by nearest neighbour, without any
 // smoothing; one-bit images stay one-bit and are scaled a row at a time.
 QImage ScaledNearest(const QImage &image, int width, int height);
+
+// True for a one-bit image whose two colours are black and white.
+bool IsBlackAndWhite(const QImage &image);
+// The black pixels of a black-and-white image (see IsBlackAndWhite) as
+// rectangles in its pixels, without overlap: one per run of black pixels
+// along a row, a run repeated on the rows below it merged into the same
+// rectangle. A barcode is a few dozen rectangles. Empty for other images.
+std::vector<QRect> BlackRectangles(const QImage &image);
 
 class Picture {
  public:

@@ -1,5 +1,7 @@
 #include "platform/PrinterDevice.h"
 
+#include <cups/cups.h>
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -7,6 +9,7 @@
 #include <QPrinterInfo>
 
 #include "platform/Canvas.h"
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -52,10 +55,19 @@ PrinterDevice::~PrinterDevice() = default;
 
 bool PrinterDevice::BeginDoc(const QString &title) {
   if (painter_) return false;
+  last_error_.clear();
   QPagedPaintDevice *device = BeginDevice(title);
-  if (!device) return false;
+  if (!device) {
+    if (last_error_.isEmpty())
+      SetError(QStringLiteral("打印机“%1”无法开始打印。").arg(PrinterName()));
+    return false;
+  }
   auto painter = std::make_unique<QPainter>();
-  if (!painter->begin(device)) return false;
+  if (!painter->begin(device)) {
+    AbortDevice();
+    SetError(QStringLiteral("打印机“%1”无法开始打印。").arg(PrinterName()));
+    return false;
+  }
   painter_ = std::move(painter);
   canvas_ = std::make_unique<platform::Canvas>(painter_.get());
   device_ = device;
@@ -65,18 +77,43 @@ bool PrinterDevice::BeginDoc(const QString &title) {
 
 bool PrinterDevice::NewPage() {
   if (!painter_) return false;
-  if (!device_->newPage()) return false;
+  if (!DeviceOk()) return false;
+  if (!device_->newPage()) {
+    SetError(QStringLiteral("打印机“%1”无法开始新的一页。").arg(PrinterName()));
+    return false;
+  }
+  if (OnPageDone) OnPageDone(page_number_);
   ++page_number_;
   return true;
 }
 
-void PrinterDevice::EndDoc() {
-  if (!painter_) return;
+bool PrinterDevice::EndPainter() {
   canvas_.reset();
-  painter_->end();
+  const bool ended = painter_->end();
   painter_.reset();
   device_ = nullptr;
   page_number_ = 0;
+  return ended;
+}
+
+bool PrinterDevice::EndDoc() {
+  if (!painter_) return false;
+  const int pages = page_number_;
+  if (!EndPainter() || !DeviceOk()) {
+    if (last_error_.isEmpty())
+      SetError(QStringLiteral("打印机“%1”无法完成打印。").arg(PrinterName()));
+    AbortDevice();
+    return false;
+  }
+  if (!EndDevice()) return false;
+  if (OnPageDone) OnPageDone(pages);
+  return true;
+}
+
+void PrinterDevice::AbortDoc() {
+  if (!painter_) return;
+  EndPainter();
+  AbortDevice();
 }
 
 // ---------------------------------------------------------- system printer
@@ -92,7 +129,7 @@ SystemPrinterDevice::SystemPrinterDevice() {
 }
 
 SystemPrinterDevice::~SystemPrinterDevice() {
-  EndDoc();
+  AbortDoc();
 }
 
 QStringList SystemPrinterDevice::Printers() const {
@@ -153,10 +190,172 @@ int SystemPrinterDevice::LogicalDpiY() const {
   return printer_->logicalDpiY();
 }
 
+// The printer's queue name and instance ("name/instance").
+namespace {
+struct QueueName {
+  QByteArray name, instance;
+  explicit QueueName(const QString &printer) {
+    const QByteArray full = printer.toUtf8();
+    const int slash = full.indexOf('/');
+    name = slash < 0 ? full : full.left(slash);
+    if (slash >= 0) instance = full.mid(slash + 1);
+  }
+};
+
+// Why the scheduler refused the last request, in words for the user.
+QString CupsReason() {
+  switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_FOUND:
+      return QStringLiteral("打印队列不存在（可能已被删除）");
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return QStringLiteral("打印队列不接受新的打印任务");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+      return QStringLiteral("打印服务没有运行或连接已断开");
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+      return QStringLiteral("没有在这台打印机上打印的权限");
+    default:
+      break;
+  }
+  const char *text = cupsLastErrorString();
+  return text && *text ? QString::fromUtf8(text) : QStringLiteral("打印服务报告错误");
+}
+}  // namespace
+
+QString SystemPrinterDevice::Failure(const QString &reason) const {
+  return QStringLiteral("打印机“%1”无法打印：%2。").arg(PrinterName(), reason);
+}
+
+bool SystemPrinterDevice::CheckQueue() {
+  if (PrinterName().isEmpty()) {
+    SetError(QStringLiteral("打印机没有安装."));
+    return false;
+  }
+  const QueueName queue(PrinterName());
+  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.name.constData(),
+                                       queue.instance.isEmpty() ? nullptr
+                                                                : queue.instance.constData());
+  if (!dest) {
+    const ipp_status_t status = cupsLastError();
+    SetError(Failure(status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND
+                         ? QStringLiteral("打印队列不存在（可能已被删除）")
+                         : CupsReason()));
+    return false;
+  }
+  const char *accepting =
+      cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const QString message = QString::fromUtf8(
+      cupsGetOption("printer-state-message", dest->num_options, dest->options));
+  cupsFreeDests(1, dest);
+  if (accepting && qstrcmp(accepting, "false") == 0) {
+    SetError(Failure(message.isEmpty()
+                         ? QStringLiteral("打印队列不接受新的打印任务")
+                         : QStringLiteral("打印队列不接受新的打印任务（%1）").arg(message)));
+    return false;
+  }
+  return true;
+}
+
 QPagedPaintDevice *SystemPrinterDevice::BeginDevice(const QString &title) {
-  if (printer_->printerName().isEmpty()) return nullptr;
-  printer_->setDocName(title);
-  return printer_.get();
+  if (!CheckQueue()) return nullptr;
+  // The document is spooled to a nameless file of its own and sent whole
+  // when it ends; nothing is left in the temporary folder whatever happens.
+  spool_ = SafeFile::Scratch();
+  if (!spool_->open(QIODevice::WriteOnly)) {
+    SetError(Failure(spool_->errorString()));
+    spool_.reset();
+    return nullptr;
+  }
+  title_ = title;
+  writer_ = std::make_unique<QPdfWriter>(spool_.get());
+  writer_->setResolution(printer_->resolution());
+  writer_->setPageLayout(printer_->pageLayout());
+  writer_->setTitle(title);
+  return writer_.get();
+}
+
+bool SystemPrinterDevice::DeviceOk() {
+  if (spool_ && spool_->Failed()) {
+    SetError(Failure(spool_->errorString()));
+    return false;
+  }
+  return true;
+}
+
+void SystemPrinterDevice::AbortDevice() {
+  writer_.reset();
+  spool_.reset();
+}
+
+bool SystemPrinterDevice::EndDevice() {
+  writer_.reset();
+  const std::unique_ptr<SafeFile> spool = std::move(spool_);
+  if (!spool) return false;
+  if (spool->Failed()) {
+    SetError(Failure(spool->errorString()));
+    return false;
+  }
+
+  // What the print dialog chose and the document does not carry itself.
+  // Pages are chosen when the document is made, so no page list is sent.
+  cups_option_t *options = nullptr;
+  int count = 0;
+  const int copies = printer_->copyCount();
+  if (copies > 1) {
+    count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
+    count = cupsAddOption("multiple-document-handling",
+                          printer_->collateCopies() ? "separate-documents-collated-copies"
+                                                    : "separate-documents-uncollated-copies",
+                          count, &options);
+  }
+  switch (printer_->duplex()) {
+    case QPrinter::DuplexNone:
+      count = cupsAddOption("sides", "one-sided", count, &options);
+      break;
+    case QPrinter::DuplexLongSide:
+      count = cupsAddOption("sides", "two-sided-long-edge", count, &options);
+      break;
+    case QPrinter::DuplexShortSide:
+      count = cupsAddOption("sides", "two-sided-short-edge", count, &options);
+      break;
+    case QPrinter::DuplexAuto:
+      break;
+  }
+  const QPageSize size = printer_->pageLayout().pageSize();
+  if (size.id() != QPageSize::Custom)
+    count = cupsAddOption("media", size.key().toUtf8().constData(), count, &options);
+
+  const QueueName queue(PrinterName());
+  const QByteArray title = title_.isEmpty() ? QByteArrayLiteral("tarvel") : title_.toUtf8();
+  bool sent = false;
+  http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              30000, nullptr);
+  if (!http) {
+    SetError(Failure(QStringLiteral("打印服务没有运行或无法连接")));
+  } else {
+    const int job = cupsCreateJob(http, queue.name.constData(), title.constData(), count, options);
+    if (job <= 0) {
+      // The queue's own state says best why (gone, or taking no jobs).
+      const QString reason = CupsReason();
+      if (CheckQueue()) SetError(Failure(reason));
+    } else {
+      if (cupsStartDocument(http, queue.name.constData(), job, title.constData(),
+                            CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE) {
+        const bool written = spool->ReadBack([http](const char *data, qint64 size) {
+          return cupsWriteRequestData(http, data, size_t(size)) == HTTP_STATUS_CONTINUE;
+        });
+        const ipp_status_t finished = cupsFinishDocument(http, queue.name.constData());
+        sent = written && finished <= IPP_STATUS_OK_EVENTS_COMPLETE;
+      }
+      if (!sent) {
+        SetError(Failure(spool->Failed() ? spool->errorString() : CupsReason()));
+        cupsCancelJob2(http, queue.name.constData(), job, 0);
+      }
+    }
+    httpClose(http);
+  }
+  cupsFreeOptions(count, options);
+  return sent;
 }
 
 // ---------------------------------------------------------------- PDF file
@@ -165,7 +364,7 @@ PdfFileDevice::PdfFileDevice(QString fileName, int resolution, QMarginsF unprint
     : file_name_(std::move(fileName)), resolution_(resolution), unprintable_(unprintableInches) {}
 
 PdfFileDevice::~PdfFileDevice() {
-  EndDoc();
+  AbortDoc();
 }
 
 QStringList PdfFileDevice::Printers() const {
@@ -231,11 +430,41 @@ int PdfFileDevice::LogicalDpiY() const {
 }
 
 QPagedPaintDevice *PdfFileDevice::BeginDevice(const QString &title) {
-  writer_ = std::make_unique<QPdfWriter>(file_name_);
+  file_ = std::make_unique<SafeFile>(file_name_);
+  if (!file_->open(QIODevice::WriteOnly)) {
+    SetError(file_->errorString());
+    file_.reset();
+    return nullptr;
+  }
+  writer_ = std::make_unique<QPdfWriter>(file_.get());
   writer_->setResolution(resolution_);
   writer_->setTitle(title);
   writer_->setPageLayout(Layout());
   return writer_.get();
+}
+
+bool PdfFileDevice::DeviceOk() {
+  if (file_ && file_->Failed()) {
+    SetError(file_->errorString());
+    return false;
+  }
+  return true;
+}
+
+void PdfFileDevice::AbortDevice() {
+  writer_.reset();
+  file_.reset();
+}
+
+bool PdfFileDevice::EndDevice() {
+  writer_.reset();
+  const std::unique_ptr<SafeFile> file = std::move(file_);
+  if (!file) return false;
+  if (!file->Commit()) {
+    SetError(file->errorString());
+    return false;
+  }
+  return true;
 }
 
 // ------------------------------------------------------- program's printer

@@ -7,7 +7,11 @@
 // to a file and for tests.
 //
 // A document has exactly one painter; it lives from BeginDoc to EndDoc and
-// everything drawn on the document goes through it.
+// everything drawn on the document goes through it. A document is written to
+// a spool of the device's own and handed over whole in EndDoc: to the
+// printer's queue, or in place of the PDF file. Every step reports failure,
+// with the reason in LastError(); AbortDoc drops a document, nothing is
+// printed or written.
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,6 +20,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -26,6 +31,7 @@ class QPdfWriter;
 namespace platform {
 
 class Canvas;
+class SafeFile;
 
 // Standard paper-size codes of the device settings record (1 letter, 9 A4,
 // 28 envelope C5 ...) and Qt page sizes.
@@ -74,9 +80,17 @@ class PrinterDevice {
   virtual int LogicalDpiY() const = 0;
 
   // Document. The painter's origin is the corner of the printable area.
+  // Each returns false when the document cannot go on or was not delivered,
+  // with the reason in LastError().
   bool BeginDoc(const QString &title);
   bool NewPage();
-  void EndDoc();
+  bool EndDoc();
+  void AbortDoc();
+  // Why the last document call failed, a message naming the printer or file.
+  const QString &LastError() const { return last_error_; }
+  // Called with the number of pages finished each time a page of the open
+  // document is done (at NewPage and at a successful EndDoc); may be empty.
+  std::function<void(int)> OnPageDone;
   bool Printing() const { return painter_ != nullptr; }
   // Pages begun in the open document, from 1; 0 when no document is open.
   int PageNumber() const { return Printing() ? page_number_ : 0; }
@@ -87,10 +101,22 @@ class PrinterDevice {
   platform::Canvas *Canvas() const { return canvas_.get(); }
 
  protected:
-  // The paint device of a document about to begin, with the title set.
+  // The paint device of a document about to begin, with the title set;
+  // nullptr with SetError called when it cannot begin.
   virtual QPagedPaintDevice *BeginDevice(const QString &title) = 0;
+  // After the painter has ended: delivers the document; false with
+  // SetError called when it was not delivered.
+  virtual bool EndDevice() { return true; }
+  // Drops the document begun.
+  virtual void AbortDevice() {}
+  // False with SetError called once the document can no longer be written.
+  virtual bool DeviceOk() { return true; }
+  void SetError(const QString &text) { last_error_ = text; }
 
  private:
+  bool EndPainter();
+
+  QString last_error_;
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<platform::Canvas> canvas_;
   QPagedPaintDevice *device_ = nullptr;
@@ -115,19 +141,33 @@ class SystemPrinterDevice : public PrinterDevice {
   int LogicalDpiX() const override;
   int LogicalDpiY() const override;
 
-  // The Qt printer, for the print dialog.
+  // The Qt printer, for the print dialog (the chosen printer, paper,
+  // copies, collation and two-sided printing are taken from it).
   QPrinter &QtPrinter() { return *printer_; }
+
+  // Whether the printer's queue exists and accepts jobs; false with the
+  // reason in LastError().
+  bool CheckQueue();
 
  protected:
   QPagedPaintDevice *BeginDevice(const QString &title) override;
+  bool EndDevice() override;
+  void AbortDevice() override;
+  bool DeviceOk() override;
 
  private:
+  QString Failure(const QString &reason) const;
+
   std::unique_ptr<QPrinter> printer_;
+  QString title_;
+  std::unique_ptr<SafeFile> spool_;
+  std::unique_ptr<QPdfWriter> writer_;
 };
 
 // Writes a PDF file. Its one "printer" is the file; the resolution and the
 // unprintable strips are chosen by whoever creates it, so that a PDF page has
-// the geometry of a real printer's page.
+// the geometry of a real printer's page. The file is replaced only by a
+// complete document (see SafeFile).
 class PdfFileDevice : public PrinterDevice {
  public:
   explicit PdfFileDevice(QString fileName, int resolution = 600,
@@ -149,6 +189,9 @@ class PdfFileDevice : public PrinterDevice {
 
  protected:
   QPagedPaintDevice *BeginDevice(const QString &title) override;
+  bool EndDevice() override;
+  void AbortDevice() override;
+  bool DeviceOk() override;
 
  private:
   QPageLayout Layout() const;
@@ -157,6 +200,7 @@ class PdfFileDevice : public PrinterDevice {
   int resolution_;
   QMarginsF unprintable_;
   DeviceSettings settings_;
+  std::unique_ptr<SafeFile> file_;
   std::unique_ptr<QPdfWriter> writer_;
 };
 

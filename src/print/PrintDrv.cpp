@@ -684,6 +684,8 @@ bool TMWPrintObject::Start() {
     JobPages->LastPage = 1;
   }
   DryRun = !ImagePrinting;
+  stream_ = StreamRequested && !ImagePrinting && !ActualPreview && !ShowDialog;
+  streamed_ = 0;
   TotalPages = 1;
   ScaleByValue = 1.0f;
   if (!ImagePrinting && UseProgress) {
@@ -933,6 +935,7 @@ void TMWPrintObject::NewPage() {
   if (Recording()) {
     JobPages->NewPage();
     ++TotalPages;
+    StreamPages(JobPages->Count() - 1);
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   } else if (!PreviewMode && PageFeeding) {
@@ -952,6 +955,7 @@ void TMWPrintObject::PageFeed() {
   if (Recording()) {
     JobPages->NewPage();
     ++TotalPages;
+    StreamPages(JobPages->Count() - 1);
   } else if (!PreviewMode) {
     platform::Printer().NewPage();
   }
@@ -998,10 +1002,11 @@ void TMWPrintObject::Abort() {
     return;
   }
   ClearLayout();
+  EndStream(false);
   if (PreviewMode) {
     if (CurrentPreview) CurrentPreview->Abort();
   } else {
-    platform::Printer().EndDoc();
+    platform::Printer().AbortDoc();
   }
   ReleaseJob();
   PrintingOK = false;

@@ -158,6 +158,10 @@ class TMWPrintObject : public QObject {
   void SetProgressTextColor(TColor v) { BarTextColor = v; }
   const QString &Version() const { return CompVersion; }
   void SetVersion(const QString &) {}  // the version is fixed
+  // Asks for a streamed job (see StreamPages): taken only when the job has
+  // no preview, no print dialog and no total page count to print.
+  bool StreamPagesToPrinter() const { return StreamRequested; }
+  void SetStreamPagesToPrinter(bool v) { StreamRequested = v; }
   bool AutoPageFeed() const { return PageFeeding; }
   void SetAutoPageFeed(bool v) { PageFeeding = v; }
 
@@ -355,8 +359,10 @@ class TMWPrintObject : public QObject {
   // in the job (for page numbers).
   void PrintPage(TMWPageList *Page, int iPage);
   // The print pass: the recorded pages from the page store's first to last
-  // page onto the printer, as one document.
-  void PrintFromPreview();
+  // page onto the printer, as one document. False, with the reason shown,
+  // when the printer did not get the document (a print dialog the user
+  // cancels is no failure).
+  bool PrintFromPreview();
   // Empties header, footer and page-number lines and the columns.
   void ClearLayout();
 
@@ -467,4 +473,18 @@ class TMWPrintObject : public QObject {
   platform::Canvas *owned_canvas_ = nullptr;
   QPointer<TPreviewForm> preview_;
   std::unique_ptr<TPrintBarForm> progress_;
+
+  // A job printed without preview and without a print dialog (no page range
+  // or copies to choose, no total page count to print) streams: each page is
+  // replayed onto the printer as soon as it is finished and then dropped, so
+  // the memory of a job does not grow with its pages. The replay runs on a
+  // print object of its own, leaving the recording state alone.
+  void StreamPages(int upTo);
+  // Ends a streamed document: every page when complete, else the pages
+  // already sent (as a cancelled print pass does).
+  void EndStream(bool complete);
+  bool StreamRequested = false;
+  bool stream_ = false;
+  int streamed_ = 0;  // pages of the job already on the printer
+  std::unique_ptr<TMWPrintObject> streamer_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/Canvas.h"
+#include "platform/Picture.h"
 #include "print/PrintDrv.h"
 
 namespace {
@@ -101,6 +102,14 @@ void TMWPrintObject::PrintBitmap(platform::Canvas &canvas, int x, int y, int w, 
   if (canvas.Image()) {
     // A page image is scaled pixel by pixel by the painter already.
     canvas.StretchDraw(QRect(x, y, w, h), bitmap);
+    return;
+  }
+  // A black-and-white bitmap (a barcode) goes to a printer or PDF page as
+  // shapes: its black pixels as filled rectangles at exactly the place and
+  // size the bitmap covers, so that every rasteriser at every resolution
+  // snaps the bar edges alike. No image is embedded for it.
+  if (platform::IsBlackAndWhite(bitmap.Image())) {
+    canvas.FillBlackPixels(QRect(x, y, w, h), bitmap.Image());
     return;
   }
   // On a printer the bitmap should reach the page without smoothing, every

@@ -77,17 +77,22 @@ bool TMWPrintObject::Quit() {
     RunStage([&] {
       if (ActualPreview) {
         result = ShowPreview();
-      } else {
+      } else if (stream_) {
         result = true;
-        PrintFromPreview();
+        EndStream(true);
+      } else {
+        result = false;  // also when the pass fails with an exception
+        result = PrintFromPreview();
       }
     });
     Measure = keptMeasure;
     AutoPaging = keptPaging;
   } else {
-    // Cancelled while recording, or Start failed: nothing is shown or printed.
+    // Cancelled while recording, or Start failed: nothing more is shown or
+    // printed (a streamed job keeps the pages already sent).
     CloseProgress();
     DryRun = false;
+    RunStage([&] { EndStream(false); });
   }
   RunStage([&] {
     ClearLayout();
@@ -330,13 +335,69 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
   }
 }
 
+// -------------------------------------------------------------- streaming
+
+void TMWPrintObject::StreamPages(int upTo) {
+  if (!stream_ || !JobPages || !PrintingOK) return;
+  platform::PrinterDevice &printer = platform::Printer();
+  if (!streamer_) {
+    if (upTo < 1) return;
+    if (PageNumbering && PageNumber.ShowTotalPages) {
+      stream_ = false;  // "of N" needs every page first: the print pass does it
+      return;
+    }
+    if (BeforePrint) BeforePrint(this);
+    if (!printer.BeginDoc(DocumentTitle)) {
+      // Recording goes on; the print pass at the end tries again and says so.
+      stream_ = false;
+      return;
+    }
+    streamer_ = std::make_unique<TMWPrintObject>();
+    TMWPrintObject &s = *streamer_;
+    s.PrintingOK = true;
+    s.PreviewMode = false;
+    s.AutoPaging = false;
+    s.PageFeeding = PageFeeding;
+    s.PrintTransparent = PrintTransparent;
+    s.PageNumbering = PageNumbering;
+    s.PageOrientation = PageOrientation;
+    s.PaperDimension = PaperDimension;
+    s.TheCanvas = printer.Canvas();
+    s.CalculateMeasurements();
+    if (OnFirstPage) OnFirstPage(this);
+  }
+  TMWPrintObject &s = *streamer_;
+  for (int page = streamed_ + 1; page <= upTo && page <= JobPages->Count(); ++page) {
+    // As in the print pass: a sheet is started only for a page printed on it.
+    if (page != 1 && PageFeeding) {
+      printer.NewPage();
+      s.SetTopOfPage();
+    }
+    s.Measure = mtInches;
+    s.PrintPage(JobPages->Get(page), page);
+    JobPages->PageList[static_cast<std::size_t>(page - 1)] = std::make_unique<TMWPageList>();
+    streamed_ = page;
+  }
+}
+
+void TMWPrintObject::EndStream(bool complete) {
+  if (complete && JobPages) StreamPages(JobPages->Count());
+  if (!streamer_) return;
+  if (OnLastPage) OnLastPage(this);
+  streamer_->SetFontAngle(0);
+  streamer_->PrintingOK = false;  // the replay object has no job of its own to release
+  streamer_.reset();
+  platform::Printer().EndDoc();
+  if (AfterPrint) AfterPrint(this);
+}
+
 // -------------------------------------------------------------- print pass
 
-void TMWPrintObject::PrintFromPreview() {
-  if (!JobPages) return;
+bool TMWPrintObject::PrintFromPreview() {
+  if (!JobPages) return true;
   AutoPaging = false;
   WritePrinterSpecs(false);
-  if (ShowDialog && !JobPages->SetPrintOptions()) return;
+  if (ShowDialog && !JobPages->SetPrintOptions()) return true;  // the user chose not to print
 
   const bool wasActive = PrintingOK;
   PreviewMode = false;
@@ -366,6 +427,7 @@ void TMWPrintObject::PrintFromPreview() {
   platform::PrinterDevice &printer = platform::Printer();
   if (BeforePrint) BeforePrint(this);
   const bool begun = printer.BeginDoc(DocumentTitle);
+  bool delivered = begun;
   if (begun) {
     TheCanvas = printer.Canvas();
     CalculateMeasurements();
@@ -374,7 +436,10 @@ void TMWPrintObject::PrintFromPreview() {
       // The sheet for a page is started only when the page is printed, so a
       // cancel after page n leaves n sheets, not a blank one after them.
       if (page != first && PageFeeding) {
-        printer.NewPage();
+        if (!printer.NewPage()) {
+          delivered = false;
+          break;
+        }
         SetTopOfPage();
       }
       PrintPage(JobPages->Get(page), page);
@@ -387,8 +452,12 @@ void TMWPrintObject::PrintFromPreview() {
     if (OnLastPage) OnLastPage(this);
     if (UseProgress && ProgressBar) ProgressBar->UpdateBar(100);
     SetFontAngle(0);
-    // Pages already sent are printed also after a cancel.
-    printer.EndDoc();
+    // Pages already sent are printed also after a cancel; a document the
+    // device could not write or hand to the printer is not.
+    if (delivered)
+      delivered = printer.EndDoc();
+    else
+      printer.AbortDoc();
     if (AfterPrint) AfterPrint(this);
   }
 
@@ -399,6 +468,6 @@ void TMWPrintObject::PrintFromPreview() {
   // A cancel stops this pass only: the job itself, and a preview that runs
   // the pass, stay usable.
   PrintingOK = wasActive;
-  if (!begun)
-    throw std::runtime_error("The printer could not start the document.");
+  if (!delivered) platform::ShowMessage(printer.LastError());
+  return delivered;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <QRandomGenerator>
 
 #include "platform/Canvas.h"
@@ -123,4 +124,37 @@ TEST(PackedPicture, GivesBackTheSamePixelsFromAFewHundredBytes) {
   EXPECT_LT(packed.StoredBytes(), 1024);
   EXPECT_TRUE(SamePixels(packed.Unpacked().Image(), bars.Image()));
   EXPECT_TRUE(platform::PackedPicture(Picture()).Unpacked().IsEmpty());
+}
+
+// The rectangles of a black-and-white picture cover exactly its black pixels,
+// without overlap, and bars repeated down the rows are one rectangle each.
+TEST(BlackRectangles, CoverEveryBlackPixelOnceAndMergeRepeatedRuns) {
+  for (quint32 seed : {1u, 2u, 3u}) {
+    const QImage mono = Picture(Random(61, 23, 2, seed)).Packed().Image();
+    ASSERT_TRUE(platform::IsBlackAndWhite(mono));
+    QImage cover(mono.size(), QImage::Format_Grayscale8);
+    cover.fill(0);
+    for (const QRect &r : platform::BlackRectangles(mono))
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) cover.scanLine(y)[x] += 1;
+    for (int y = 0; y < mono.height(); ++y)
+      for (int x = 0; x < mono.width(); ++x)
+        ASSERT_EQ(cover.constScanLine(y)[x], (mono.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0)
+            << seed << " at " << x << "," << y;
+  }
+  // Bars 40 rows high over a row of other runs: one rectangle per bar, and
+  // the runs of the odd row (which a bar ends on) of their own.
+  QImage bars(95, 45, QImage::Format_RGB32);
+  bars.fill(Qt::white);
+  for (int y = 0; y < 40; ++y)
+    for (int x : {0, 2, 10, 11, 12, 30, 94}) bars.setPixel(x, y, qRgb(0, 0, 0));
+  for (int x : {0, 1, 5}) bars.setPixel(x, 42, qRgb(0, 0, 0));
+  const std::vector<QRect> r = platform::BlackRectangles(Picture(bars).Packed().Image());
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_NE(std::find(r.begin(), r.end(), QRect(10, 0, 3, 40)), r.end());
+  EXPECT_NE(std::find(r.begin(), r.end(), QRect(94, 0, 1, 40)), r.end());
+  EXPECT_NE(std::find(r.begin(), r.end(), QRect(0, 42, 2, 1)), r.end());
+  // Not black and white: nothing, the picture keeps its image path.
+  EXPECT_FALSE(platform::IsBlackAndWhite(Picture(Random(8, 8, 3, 4)).Packed().Image()));
+  EXPECT_TRUE(platform::BlackRectangles(Picture(Random(8, 8, 3, 4)).Packed().Image()).empty());
 }

@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <functional>
+
+#include <cups/cups.h>
 
 #include "PrintTestSupport.h"
 #include "platform/PrinterDevice.h"
@@ -66,6 +70,7 @@ class CupsPrinting : public ::testing::Test {
                                        "out=\"${DEVICE_URI#tarvelfile:}\"\n"
                                        "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; "
                                        "else cat > \"$out.part\"; fi\n"
+                                       "echo \"$4\" > \"$out.copies\"\n"
                                        "mv \"$out.part\" \"$out\"\n")));
     QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
@@ -137,6 +142,7 @@ class CupsPrinting : public ::testing::Test {
     qputenv("CUPS_SERVER", socket_.toUtf8());
     qputenv("CUPS_SERVERROOT", root_.toUtf8());
     qputenv("HOME", d.filePath(QStringLiteral("home")).toUtf8());
+    cupsSetServer(nullptr);  // the library reads CUPS_SERVER again (several tests, one process)
     previous_ = platform::SetPrinter(nullptr);
   }
 
@@ -158,6 +164,50 @@ class CupsPrinting : public ::testing::Test {
       QThread::msleep(100);
     }
     return true;
+  }
+
+  // A CUPS administration tool run against the private scheduler.
+  int Admin(const QString &program, QStringList args, QString *out = nullptr) {
+    args.prepend(socket_);
+    args.prepend(QStringLiteral("-h"));
+    return RunTool(program, args, out);
+  }
+  QString Jobs(const char *which) {
+    QString jobs;
+    Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
+          &jobs);
+    return jobs;
+  }
+  // A three-page job through the print object, without preview; `hook`
+  // runs after the last page has gone to the device and before the
+  // document ends. Quit's result; the messages shown in *boxes.
+  bool PrintThreePages(const std::function<void()> &hook, QStringList *boxes) {
+    auto handler = platform::SetBoxHandler([boxes](const platform::BoxRequest &r) {
+      *boxes << r.text;
+      return platform::BoxAnswer::Ok;
+    });
+    TMWPrintObject po;
+    po.SetShowProgress(false);
+    po.SetShowPrintDialog(false);
+    po.SetPaperSize(PAPER_A4);
+    po.SetTitle(QStringLiteral("tarvel labels"));
+    if (hook) po.OnLastPage = [&](QObject *) { hook(); };
+    bool result = false;
+    if (po.Start()) {
+      po.SetFontInfo(kSans);
+      for (int i = 1; i <= 3; ++i) {
+        if (i > 1) po.NewPage();
+        po.WriteLine(1, 1, QStringLiteral("cups%1").arg(i));
+      }
+      result = po.Quit();
+    }
+    platform::SetBoxHandler(handler);
+    return result;
+  }
+  void ExpectFaultReported(const std::function<void()> &during, const char *reason);
+  void StopScheduler() {
+    cupsd_.terminate();
+    cupsd_.waitForFinished(5000);
   }
 
   QTemporaryDir dir_;
@@ -216,3 +266,94 @@ TEST_F(CupsPrinting, AJobWithoutPreviewArrivesAsOneDocumentWithASheetPerPage) {
       &jobs);
   EXPECT_EQ(jobs.count(QStringLiteral("tarvel-")), 1) << "one job: " << jobs.toStdString();
 }
+
+// A fault of the printer: Quit is false, one message names the printer and
+// the reason, nothing reaches the printer and no spool file is left in the
+// temporary folder.
+void CupsPrinting::ExpectFaultReported(const std::function<void()> &during, const char *reason) {
+  QTemporaryDir tmp;
+  const QByteArray keptTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", tmp.path().toUtf8());
+  QStringList boxes;
+  EXPECT_FALSE(PrintThreePages(during, &boxes));
+  qputenv("TMPDIR", keptTmp);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("“tarvel”"))) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(reason))) << boxes[0].toStdString();
+  EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  EXPECT_FALSE(WaitForOutput(1500)) << "nothing reaches the printer";
+  if (cupsd_.state() == QProcess::Running) {
+    EXPECT_FALSE(Jobs("all").contains(QStringLiteral("tarvel-"))) << Jobs("all").toStdString();
+  }
+}
+
+TEST_F(CupsPrinting, AQueueThatRejectsJobsIsReported) {
+  ASSERT_EQ(Admin(QStringLiteral("cupsreject"),
+                  {QStringLiteral("-r"), QStringLiteral("out of labels"), QStringLiteral("tarvel")}),
+            0);
+  ExpectFaultReported(nullptr, "不接受");
+}
+
+TEST_F(CupsPrinting, AQueueDeletedBeforeTheJobEndsIsReported) {
+  ExpectFaultReported(
+      [&] { ASSERT_EQ(Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("tarvel")}), 0); },
+      "不存在");
+}
+
+TEST_F(CupsPrinting, ASchedulerStoppedDuringTheJobIsReported) {
+  ExpectFaultReported([&] { StopScheduler(); }, "打印服务");
+}
+
+TEST_F(CupsPrinting, CopiesChosenInTheDialogArePrintedOnce) {
+  auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
+  ASSERT_NE(system, nullptr);
+  system->QtPrinter().setCopyCount(2);
+  QStringList boxes;
+  EXPECT_TRUE(PrintThreePages(nullptr, &boxes)) << boxes.join('|').toStdString();
+  ASSERT_TRUE(WaitForOutput(30000));
+  EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("3")) << "the document once";
+  QFile copies(output_ + QStringLiteral(".copies"));
+  ASSERT_TRUE(copies.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copies.readAll().trimmed(), "2") << "the queue makes the copies";
+}
+
+#ifdef TARVEL_LABEL_BATCH_TOOL
+TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
+  auto run = [&](const QStringList &args, QString *err) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CUPS_SERVER"), socket_);
+    env.insert(QStringLiteral("TMPDIR"), dir_.filePath(QStringLiteral("tooltmp")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TARVEL_LABEL_BATCH_TOOL), args);
+    p.write("6901028095884;x;-\n-;y;-\n");
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("tooltmp")));
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QString err;
+  ASSERT_EQ(Admin(QStringLiteral("cupsreject"), {QStringLiteral("tarvel")}), 0);
+  EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 3);
+  EXPECT_TRUE(err.contains(QStringLiteral("“tarvel”")) && err.contains(QStringLiteral("不接受")))
+      << err.toStdString();
+  EXPECT_EQ(run({QStringLiteral("--printer"), QStringLiteral("tarvel")}, &err), 3);
+  EXPECT_FALSE(WaitForOutput(1000));
+
+  ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
+  EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 0) << err.toStdString();
+  EXPECT_TRUE(err.endsWith(QStringLiteral("2 labels on 1 pages sent to the printer\n")))
+      << err.toStdString();
+  ASSERT_TRUE(WaitForOutput(30000));
+  EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("1"));
+  EXPECT_TRUE(QDir(dir_.filePath(QStringLiteral("tooltmp")))
+                  .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+      << QDir(dir_.filePath(QStringLiteral("tooltmp")))
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+             .join(' ')
+             .toStdString();
+}
+#endif

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 
@@ -94,4 +99,56 @@ TEST_F(PdfDevice, PainterOriginIsThePrintableCorner) {
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].size(), 1u);
   EXPECT_NEAR(pages[0][0].xMin, 72.0, 2.0);  // 1 in unprintable strip on the left
+}
+
+// A file system that fills up under a document: NewPage and EndDoc report it
+// (naming the file), the file there before stays as it was, nothing is left
+// beside it; AbortDoc writes nothing at all.
+TEST_F(PdfDevice, AFullDiskIsReportedByNewPageAndEndDoc) {
+  const QString small = dir_.filePath(QStringLiteral("small"));
+  ASSERT_TRUE(QDir().mkdir(small));
+  if (::mount("tarvel-test", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  struct Unmount {
+    QByteArray path;
+    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+  } unmount{QFile::encodeName(small)};
+  const QString pdf = small + QStringLiteral("/labels.pdf");
+  {
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+  }
+  auto readOld = [&] {
+    QFile f(pdf);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QStringList onlyOld{QStringLiteral("labels.pdf")};
+
+  platform::PdfFileDevice device(pdf, 600);
+  ASSERT_TRUE(device.BeginDoc(QStringLiteral("full")));
+  QImage noise(600, 600, QImage::Format_RGB32);  // does not compress
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb(x * 7 ^ y * 13, y * 31, x * y));
+  bool newPageFailed = false;
+  for (int page = 0; page < 20 && !newPageFailed; ++page) {
+    device.Painter()->drawImage(QPoint(0, 0), noise);
+    newPageFailed = !device.NewPage();
+  }
+  EXPECT_TRUE(newPageFailed) << "NewPage reports the full disk";
+  EXPECT_FALSE(device.EndDoc());
+  EXPECT_TRUE(device.LastError().contains(pdf)) << device.LastError().toStdString();
+  EXPECT_EQ(readOld(), "old contents");
+  EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), onlyOld);
+
+  ASSERT_TRUE(device.BeginDoc(QStringLiteral("dropped")));
+  device.Painter()->drawText(QPoint(100, 100), QStringLiteral("dropped"));
+  device.AbortDoc();
+  EXPECT_EQ(readOld(), "old contents");
+  EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), onlyOld);
+
+  ASSERT_TRUE(device.BeginDoc(QStringLiteral("fits")));
+  device.Painter()->drawText(QPoint(100, 100), QStringLiteral("fits"));
+  EXPECT_TRUE(device.EndDoc()) << device.LastError().toStdString();
+  EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
 }

@@ -2,8 +2,15 @@
 // status out. Every error is one line on standard error.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
@@ -121,9 +128,9 @@ TEST(TarvelBarcodeTool, RefusalsExitOneWithTheEncodersMessage) {
       {{"pattern", "EAN13", " 123 "}, " 123  : Barcode must be numeric.\n"},
       {{"pattern", "Code93", "abc"}, "abc : Code_93 bad data.\n"},
       {{"pattern", "EAN8", "123456789"},
-       "EAN8 : Invalid barcode length. (lib\\barcode\\BarDef, line 169)\n"},
+       "EAN8 : Invalid barcode length. (lib\\\\barcode\\\\BarDef, line 169)\n"},
       {{"pattern", "EAN13", "6901028095884", "--check"},
-       "EAN13 : Invalid barcode length. (lib\\barcode\\BarDef, line 213)\n"},
+       "EAN13 : Invalid barcode length. (lib\\\\barcode\\\\BarDef, line 213)\n"},
       {{"pattern", "Codebar", "12x"}, "12x : Codabar bad data.\n"},
       {{"pattern", "EAN128C", "1a", "--check"}, "'a' is not a valid integer value\n"},
       {{"pattern", "Code128B", "1", "--ratio", "1e300"}, "Bar width out of range.\n"},
@@ -199,6 +206,15 @@ TEST(TarvelBarcodeTool, BadDataStaysOnItsLines) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.split('\n').value(1), QStringLiteral("a\\x0Ab\\x09c"));
   EXPECT_EQ(run.out.count('\n'), 4);
+  // A backslash is written as \\, so data "\x01" and the character U+0001
+  // come out differently.
+  run = Tool({"pattern", "Code128B", "\\x01"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.split('\n').value(1), QStringLiteral("\\\\x01"));
+  run = Tool({"pattern", "Code128A", QStringLiteral("A\u0001")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.split('\n').value(1), QStringLiteral("A\\x01"));
+  EXPECT_TRUE(Tool({"--help"}).out.contains(QStringLiteral("a backslash as\n\\\\")));
   // Non-ASCII passes through as UTF-8 (and is drawn as spaces in set B).
   run = Tool({"pattern", "Code128B", "价签"});
   EXPECT_EQ(run.status, 0);
@@ -207,6 +223,63 @@ TEST(TarvelBarcodeTool, BadDataStaysOnItsLines) {
   run = Tool({"pattern", "Code128C", QString(10000, '9')});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.split('\n').value(3), QString::number(11 * 5002 + 13));
+}
+
+TEST(TarvelBarcodeTool, PngReplacesAFileOnlyWithACompletePicture) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QStringList draw = {"png", "EAN13", "6901028095884"};
+  // A new file has the usual mode; a replaced one keeps its mode.
+  const QString png = dir.filePath("bar.png");
+  const mode_t kept = ::umask(027);
+  ToolRun run = Tool(QStringList(draw) << png);
+  ::umask(kept);
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_FALSE(QImage(png).isNull());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(png).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+  ASSERT_EQ(::chmod(QFile::encodeName(png).constData(), 0604), 0);
+  ASSERT_EQ(Tool(QStringList(draw) << png).status, 0);
+  ASSERT_EQ(::stat(QFile::encodeName(png).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0604));
+
+  // Not regular files: refused with exit 3.
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString &target : {QString("/dev/null"), fifo, dir.path()}) {
+    run = Tool(QStringList(draw) << target);
+    EXPECT_EQ(run.status, 3) << target.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  }
+
+  // A full file system: exit 3, the old file as it was, nothing left behind.
+  const QString small = dir.filePath("small");
+  ASSERT_TRUE(QDir().mkdir(small));
+  if (::mount("tarvel-test", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  struct Unmount {
+    QByteArray path;
+    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+  } unmount{QFile::encodeName(small)};
+  const QString old = small + "/bar.png";
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("old contents"), 12);
+    f.close();
+    QFile filler(small + "/filler");  // takes the rest of the space
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(128 * 1024, 'f'));
+  }
+  run = Tool(QStringList(draw) << old);
+  EXPECT_EQ(run.status, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.err.startsWith("tarvel-barcode: cannot write " + old)) << run.err.toStdString();
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old contents");
+  EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"bar.png", "filler"}));
 }
 
 }  // namespace

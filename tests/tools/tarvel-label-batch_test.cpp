@@ -3,8 +3,15 @@
 // standard input, output judged by pdfinfo, pdftotext and zbarimg.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "PdfJudge.h"
@@ -138,8 +145,147 @@ TEST_F(LabelBatchTool, TwentyEightLabelsMakeOnePageAndTwentyNineTwo) {
   EXPECT_EQ(pdfjudge::Pages(pdf), 1);
   ASSERT_EQ(Run({"--pdf", pdf, "--dpi", "150"}, QByteArray("-;x;-\n").repeated(29)).status, 0);
   EXPECT_EQ(pdfjudge::Pages(pdf), 2);
-  ASSERT_EQ(Run({"--pdf", pdf, "--dpi", "150"}, QByteArray()).status, 0);
-  EXPECT_EQ(pdfjudge::Pages(pdf), 1);  // an empty job is one empty page
+}
+
+TEST_F(LabelBatchTool, InputLimitsAndLineEnds) {
+  const QString pdf = dir.filePath("limits.pdf");
+  // Refused input: exit 2, a message naming the line, no file.
+  QByteArray tooMany;
+  tooMany += "\n\n";  // empty lines count as lines, not as labels
+  tooMany += QByteArray("-;x;-\n").repeated(100001);
+  QByteArray longLine = "-;a;-\n-;" + QByteArray(64 * 1024, 'b') + ";-\n";
+  const struct {
+    QByteArray input;
+    QString message;
+  } refused[] = {
+      {QByteArray(), "tarvel-label-batch: no labels\n"},
+      {"\n\r\n\r", "tarvel-label-batch: no labels\n"},
+      {"\xEF\xBB\xBF\r\n\xEF\xBB\xBF\n", "tarvel-label-batch: no labels\n"},
+      {tooMany, "tarvel-label-batch: line 100003: more than 100000 labels in one job\n"},
+      {longLine, "tarvel-label-batch: line 2: longer than 64 KB\n"},
+  };
+  for (const auto &r : refused) {
+    const Result result = Run({"--pdf", pdf}, r.input);
+    EXPECT_EQ(result.status, 2) << r.message.toStdString();
+    EXPECT_EQ(result.err, r.message);
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+  // An endless input without line ends is refused, not read until memory runs out.
+  const Result zero = Run({"--pdf", pdf, "/dev/zero"});
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_EQ(zero.err, "tarvel-label-batch: line 1: longer than 64 KB\n");
+
+  // CR-only line ends are lines; a line of only a byte-order mark is empty.
+  const Result cr = Run({"--pdf", pdf}, "\xEF\xBB\xBF-;one;-\r\xEF\xBB\xBF\r-;two;-\r\r\n-;three;-");
+  ASSERT_EQ(cr.status, 0) << cr.err.toStdString();
+  const QString text = Text(pdf);
+  for (const char *word : {"ONE", "TWO", "THREE"}) EXPECT_TRUE(text.contains(word)) << text.toStdString();
+  EXPECT_EQ(text.count("Tarvel"), 3) << "three labels";
+  // A line of exactly 64 KB is taken.
+  ASSERT_EQ(Run({"--pdf", pdf}, "-;" + QByteArray(64 * 1024 - 4, 'c') + ";-\n").status, 0);
+}
+
+TEST_F(LabelBatchTool, MessagesQuoteInputOnOneLine) {
+  // A NUL, a tab and a backslash in a refused barcode: escaped as
+  // tarvel-barcode writes them, and the message goes on after the NUL.
+  const Result r = Run({"--pdf", dir.filePath("m.pdf")},
+                       QByteArray("-;ok;-\n12") + '\0' + "\t\\5a;x;-\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.startsWith("line 2: 12\\x00\\x09\\\\5a")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("numeric")) << r.err.toStdString();
+  EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+}
+
+TEST_F(LabelBatchTool, ProgressEndsWithOneFinalLine) {
+  const QString pdf = dir.filePath("progress.pdf");
+  const Result r = Run({"--pdf", pdf, "--dpi", "150"}, QByteArray("-;x;-\n").repeated(30));
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.last(), "100% - 30 labels on 2 pages written to " + pdf);
+  for (const QString &line : lines.mid(0, lines.size() - 1))
+    EXPECT_TRUE(line.contains("labels recorded") && line.contains("pages written")) << line.toStdString();
+}
+
+TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
+  const QByteArray labels = QByteArray("6901028095884;x;-\n").repeated(30);
+  // New files: 0666 less the umask; a replaced file keeps its mode.
+  const QString pdf = dir.filePath("new.pdf");
+  const mode_t kept = ::umask(022);
+  const Result made = Run({"--pdf", pdf, "--dpi", "150"}, labels);
+  ::umask(kept);
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  EXPECT_EQ(QFileInfo(pdf).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ReadUser | QFile::WriteUser |
+                                                        QFile::ReadGroup | QFile::ReadOther);
+  ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0640), 0);
+  ASSERT_EQ(Run({"--pdf", pdf, "--dpi", "150"}, labels).status, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+
+  // A link is followed: the file it names is replaced, the link stays.
+  const QString link = dir.filePath("link.pdf");
+  ASSERT_TRUE(QFile::link("new.pdf", link));
+  QFile::remove(pdf);
+  ASSERT_EQ(Run({"--pdf", link, "--dpi", "150"}, labels).status, 0);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(pdfjudge::Pages(pdf), 2);
+
+  // Targets that are not regular files are refused before any work.
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString &target : {QString("/dev/null"), fifo, dir.path()}) {
+    const Result r = Run({"--pdf", target}, labels);
+    EXPECT_EQ(r.status, 3) << target.toStdString();
+    EXPECT_TRUE(r.err.startsWith("cannot write " + target)) << r.err.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+
+  // A full file system: exit 3, the old file as it was, nothing left behind.
+  const QString small = dir.filePath("small");
+  ASSERT_TRUE(QDir().mkdir(small));
+  if (::mount("tarvel-test", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  struct Unmount {
+    QByteArray path;
+    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+  } unmount{QFile::encodeName(small)};
+  const QString full = small + "/labels.pdf";
+  {
+    QFile f(full);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old contents");
+  }
+  const Result r = Run({"--pdf", full, "--dpi", "600"}, labels.repeated(10));
+  EXPECT_EQ(r.status, 3) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("cannot write") || r.err.contains("无法写入")) << r.err.toStdString();
+  QFile f(full);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old contents");
+  EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"labels.pdf"});
+}
+
+TEST_F(LabelBatchTool, AnInterruptedJobLeavesNothingBehind) {
+  Write("keep.pdf", "old contents");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("CUPS_SERVER", dir.filePath("no-cups.sock"));
+  p.setProcessEnvironment(env);
+  p.start(tool, {"--pdf", dir.filePath("keep.pdf")});
+  p.write(QByteArray("6901028095884;x;-\n").repeated(20000));
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForStarted());
+  QThread::msleep(1500);
+  p.terminate();  // as a user's Ctrl+C or a stopped service does
+  ASSERT_TRUE(p.waitForFinished(30000));
+  QFile f(dir.filePath("keep.pdf"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old contents");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"keep.pdf", "tarvel-label-batch"}));
 }
 
 namespace {

@@ -1,0 +1,76 @@
+#pragma once
+// Files that are written whole or not at all.
+//
+// A SafeFile writes into a file of its own beside the target (nameless while
+// it is written where the file system allows it) and replaces the target only
+// in Commit, after every write has succeeded and the data is on the disk. A
+// failure anywhere, a file dropped without Commit, or a program that is stopped
+// leaves the target as it was and no file behind. A target that is a
+// symbolic link is followed: the file it names is replaced, the link stays.
+// A target that exists and is not a regular file (a device, a FIFO, a
+// folder) is refused. A new file gets the usual mode (0666 less the umask);
+// a replaced file keeps the mode of the file it replaces.
+//
+// Scratch() gives a nameless file in the temporary folder that is gone when
+// it is dropped, whatever happens: a spool for data read back once written.
+#include <QIODevice>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class SafeFile : public QIODevice {
+ public:
+  explicit SafeFile(QString target);
+  ~SafeFile() override;
+
+  static std::unique_ptr<SafeFile> Scratch();
+
+  // Opens for writing (the mode is taken as WriteOnly). False with
+  // errorString() set when the target cannot be written.
+  bool open(OpenMode mode = WriteOnly) override;
+  // Flushes, syncs and puts the file in the target's place. False with
+  // errorString() set when any write failed or the file could not be put
+  // there; the target is then as it was. The file is closed either way.
+  bool Commit();
+  // Ends writing (a writer closing its device); the data stays for Commit or
+  // ReadBack.
+  void close() override;
+  // Drops the file, replacing nothing (also what the destructor does).
+  void Discard();
+
+  // True once a write has failed; the error is in errorString(), a sentence
+  // naming the file, and in Reason(), the cause alone.
+  bool Failed() const { return failed_; }
+  const QString &Reason() const { return reason_; }
+  // The name given, and the file that is replaced (links followed).
+  const QString &Target() const { return target_; }
+  const QString &ResolvedTarget() const { return resolved_; }
+
+  // Scratch files: hands the data written so far to `sink` in pieces, from
+  // the start; false when reading fails or `sink` returns false.
+  bool ReadBack(const std::function<bool(const char *, qint64)> &sink);
+
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char *data, qint64 maxSize) override;
+  qint64 writeData(const char *data, qint64 size) override;
+
+ private:
+  void Fail(const QString &message, const QString &reason);
+  void Fail(int error);
+  void Release();
+  bool Flush();
+  bool WriteOut(const char *data, qint64 size);
+
+  QString target_, resolved_, reason_;
+  QByteArray buffer_;           // small writes, gathered
+  QByteArray named_temporary_;  // when the file system has no nameless files
+  int fd_ = -1;
+  bool scratch_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace platform

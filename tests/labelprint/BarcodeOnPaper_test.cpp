@@ -1,0 +1,188 @@
+// Barcodes as a printer takes them: a full page of labels written to PDF,
+// rasterised by pdftoppm the way a printer driver does (one bit, and grey)
+// at the resolutions of label and office printers, read by zbarimg. Bars go
+// to the page as filled rectangles, so no image is embedded and every module
+// keeps its 1/96 in on the raster.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "PdfJudge.h"
+#include "barcode/pBarCode.h"
+#include "labelprint/LabelLayout.h"
+#include "platform/Fonts.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Picture.h"
+#include "platform/PrinterDevice.h"
+
+namespace {
+
+class Layout : public labelprint::LabelLayout {};
+
+QString Ean13(qint64 twelveDigits) {
+  const QString d = QString::number(twelveDigits).rightJustified(12, '0');
+  int sum = 0;
+  for (int i = 0; i < 12; ++i) sum += d[i].digitValue() * (i % 2 ? 3 : 1);
+  return d + QString::number((10 - sum % 10) % 10);
+}
+
+// Prints the descriptors as one job into pdf.
+void PrintLabels(const QString &pdf, const QStringList &descriptors, bool formatOne) {
+  platform::InstallFontSubstitutions();
+  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
+  TMWPrintObject printObject;
+  labelprint::ConfigureLabelPrintObject(printObject);
+  printObject.SetShowProgress(false);
+  barcode::TBarCode control;
+  labelprint::ConfigureLabelBarcode(control);
+  control.SetTextPosition(formatOne ? barcode::tpBottomLeft : barcode::tpBottomCenter);
+  platform::Picture scratch;
+  Layout layout;
+  layout.MWPrintObject1 = &printObject;
+  layout.BarCode1 = &control;
+  layout.Image2 = &scratch;
+  layout.Fgongmi = QStringLiteral("小店");
+  layout.Fbarformated = formatOne;
+  layout.aabb = descriptors;
+  layout.RunBatch();
+  platform::SetPrinter(nullptr);  // closes the document file
+}
+
+// The page rasterised by pdftoppm, "-mono" or "-gray".
+QImage Raster(const QString &pdf, int dpi, const QString &mode, QTemporaryDir &dir) {
+  const QString base = dir.filePath(QStringLiteral("r%1%2").arg(dpi).arg(mode));
+  pdfjudge::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), mode,
+                                             QStringLiteral("-singlefile"), pdf, base});
+  QImage image(base + (mode == QLatin1String("-mono") ? QStringLiteral(".pbm") : QStringLiteral(".pgm")));
+  return image;
+}
+
+QStringList Scan(const QString &file) {
+  QStringList found;
+  const QString out = pdfjudge::Run(
+      QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("-Sdisable"), QStringLiteral("-Sean13.enable"),
+                                  QStringLiteral("-Scode128.enable"), file});
+  for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) found << line.trimmed();
+  found.removeDuplicates();
+  found.sort();
+  return found;
+}
+
+// Module widths of an EAN-13 from its first bar to its last, from the
+// symbology's own tables.
+std::vector<int> EanModules(const QString &code) {
+  static const char *const kL[10] = {"3211", "2221", "2122", "1411", "1132",
+                                     "1231", "1114", "1312", "1213", "3112"};
+  static const char *const kParity[10] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                          "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
+  std::vector<int> m = {1, 1, 1};
+  const char *parity = kParity[code[0].digitValue()];
+  for (int i = 1; i <= 6; ++i) {
+    const char *w = kL[code[i].digitValue()];
+    if (parity[i - 1] == 'L')
+      for (int k = 0; k < 4; ++k) m.push_back(w[k] - '0');
+    else
+      for (int k = 3; k >= 0; --k) m.push_back(w[k] - '0');
+  }
+  for (int k = 0; k < 5; ++k) m.push_back(1);
+  for (int i = 7; i <= 12; ++i)
+    for (int k = 0; k < 4; ++k) m.push_back(kL[code[i].digitValue()][k] - '0');
+  for (int k = 0; k < 3; ++k) m.push_back(1);
+  return m;
+}
+
+}  // namespace
+
+// 28 distinct EAN-13 in format one and 28 Code 128 A in format two, each a
+// full page: every barcode reads from one-bit and grey rasters at label and
+// office printer resolutions, and no picture is embedded for them.
+TEST(BarcodeOnPaper, EveryBarcodeOfAFullPageReadsOnEveryRaster) {
+  QTemporaryDir dir;
+  struct Job {
+    bool formatOne;
+    QStringList descriptors, expected;
+  } jobs[2];
+  jobs[0].formatOne = true;
+  jobs[1].formatOne = false;
+  for (int k = 0; k < 28; ++k) {
+    const QString ean = Ean13(690102000000LL + 37 * k + 5);
+    jobs[0].descriptors << ean + QStringLiteral(";编号:%1;品名:衬衣;型号:XL-%1;单位:件;产地:本地;单价:%1.50").arg(k);
+    jobs[0].expected << QStringLiteral("EAN-13:") + ean;
+    const QString code = QStringLiteral("AB%1-X").arg(100 + k);
+    jobs[1].descriptors << code + QStringLiteral(";编号:%1;品名:衬衣;单价:9.90").arg(k);
+    jobs[1].expected << QStringLiteral("CODE-128:") + code;
+  }
+  for (Job &job : jobs) {
+    job.expected.sort();
+    const QString pdf = dir.filePath(job.formatOne ? QStringLiteral("one.pdf") : QStringLiteral("two.pdf"));
+    PrintLabels(pdf, job.descriptors, job.formatOne);
+    ASSERT_EQ(pdfjudge::Pages(pdf), 1);
+    // pdfimages lists a header of two lines and one line per image.
+    const QString images = pdfjudge::Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << images.toStdString();
+    // The six rasters are made side by side.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    QStringList files, names;
+    for (int dpi : {203, 300, 600})
+      for (const QString &mode : {QStringLiteral("-mono"), QStringLiteral("-gray")}) {
+        const QString base = dir.filePath(QStringLiteral("r%1%2%3").arg(dpi).arg(mode).arg(job.formatOne));
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), mode,
+                                                        QStringLiteral("-singlefile"), pdf, base});
+        files << base + (mode == QLatin1String("-mono") ? ".pbm" : ".pgm");
+        names << QStringLiteral("%1 dpi %2").arg(dpi).arg(mode);
+      }
+    for (auto &run : runs) run->waitForFinished(300000);
+    for (int i = 0; i < files.size(); ++i)
+      EXPECT_EQ(Scan(files[i]), job.expected)
+          << (job.formatOne ? "format one at " : "format two at ") << names[i].toStdString();
+  }
+}
+
+// Along a scan line of a 300 dpi one-bit raster every bar and space of an
+// EAN-13 is within one device pixel of its width in modules of 1/96 in.
+TEST(BarcodeOnPaper, ModulesKeepTheirWidthOnAThreeHundredDpiRaster) {
+  QTemporaryDir dir;
+  const QString code = Ean13(690102800016LL);
+  const QString pdf = dir.filePath(QStringLiteral("one.pdf"));
+  PrintLabels(pdf, {code + QStringLiteral(";编号:1;品名:衬衣;型号:XL;单位:件;产地:本地;单价:1.50")}, true);
+  const QImage page = Raster(pdf, 300, QStringLiteral("-mono"), dir).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_FALSE(page.isNull());
+  const std::vector<int> modules = EanModules(code);
+  ASSERT_EQ(modules.size(), 59u);
+  const double module = 300.0 / 96.0;
+  // The label's cell is 0.25 in to 2.25 in across and 0.1 in to 1.7 in down;
+  // the rows through the bars are those with exactly 30 bars in the cell
+  // right of its dotted edge.
+  std::vector<std::vector<int>> lines;
+  for (int y = 30; y < 510; ++y) {
+    const uchar *row = page.constScanLine(y);
+    // Runs of one colour from the first black pixel to the last, between
+    // the label's dotted edges (0.25 in and 2 in).
+    std::vector<int> runs;
+    int first = -1, last = -1;
+    for (int x = 90; x < 590; ++x)
+      if (row[x] < 128) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    int start = first;
+    for (int x = first + 1; x <= last + 1; ++x)
+      if (x > last || (row[x] < 128) != (row[start] < 128)) {
+        runs.push_back(x - start);
+        start = x;
+      }
+    if (runs.size() == 59) lines.push_back(runs);
+  }
+  ASSERT_FALSE(lines.empty()) << "no scan line crosses exactly the 30 bars";
+  const std::vector<int> &runs = lines[lines.size() / 2];
+  for (size_t i = 0; i < runs.size(); ++i)
+    EXPECT_LE(std::abs(runs[i] - modules[i] * module), 1.0)
+        << (i % 2 ? "space " : "bar ") << i << ": " << runs[i] << " px for " << modules[i] << " modules";
+}
