@@ -45,6 +45,41 @@ QString FittedText(TMWPrintObject &p, const QString &text, double width) {
   }
   return lo == 0 ? QString() : text.left(ends[lo - 1]);
 }
+// The label's barcode picture with its top-left corner at (x, top) inches,
+// its rows stopping at the cell bottom. On a printer (dots > 0) each module
+// is a whole number of dots, the nearest to 1/96 in, and the corner is on a
+// dot; otherwise the picture keeps its size of 96 pixels to the inch.
+void PlaceBarcode(TMWPrintObject &p, platform::Picture &picture, double x, double top,
+                  double cellBottom, int dots) {
+  auto stopRows = [&](int room) {
+    if (room < picture.Height()) {
+      platform::Canvas &scratch = picture.canvas();
+      scratch.brush().color = clWhite;
+      scratch.brush().style = platform::bsSolid;
+      scratch.FillRect(QRect(0, std::max(room, 0), picture.Width(), picture.Height()));
+    }
+  };
+  if (dots > 0) {
+    // The device truncates inches to dots: half a dot more lands on the dot
+    // meant.
+    p.SetMeasure(mtInches);
+    const int n = std::max(1, static_cast<int>(std::lround(dots / 96.0)));
+    // Where the picture goes on screen pixels, taken to the dot at or before.
+    const double xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
+    const double ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
+    const double xd = (std::floor(xs * dots + 1e-6) + 0.5) / dots;
+    const double yd = (std::floor(ys * dots + 1e-6) + 0.5) / dots;
+    stopRows(static_cast<int>(std::floor((cellBottom - yd) * dots / n)));
+    p.PrintGraphic(static_cast<float>(xd), static_cast<float>(yd),
+                   static_cast<float>((picture.Width() * n + 0.5) / dots),
+                   static_cast<float>((picture.Height() * n + 0.5) / dots), picture);
+    return;
+  }
+  p.SetMeasure(mtPixels);
+  const int y = p.InchesToPixelsVertical(top);
+  stopRows(p.InchesToPixelsVertical(cellBottom) - y);
+  p.PrintGraphic(p.InchesToPixelsHorizontal(x), y, picture.Width(), picture.Height(), picture);
+}
 }  // namespace
 
 LabelGeometry GeometryOf(int column, int row) {
@@ -177,19 +212,9 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
 
   double bottom;
   const bool hasPrice = Fjiage.size() >= 2;
+  const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options);
   if (!Image2->IsEmpty()) {
-    p.SetMeasure(mtPixels);
-    const int top = p.InchesToPixelsVertical(y + kLineStep);
-    // The barcode's pixels stop at the cell bottom.
-    const int room = p.InchesToPixelsVertical(cellBottom) - top;
-    if (room < Image2->Height()) {
-      platform::Canvas &scratch = Image2->canvas();
-      scratch.brush().color = clWhite;
-      scratch.brush().style = platform::bsSolid;
-      scratch.FillRect(QRect(0, std::max(room, 0), Image2->Width(), Image2->Height()));
-    }
-    p.PrintGraphic(p.InchesToPixelsHorizontal(g.xt), top, Image2->Width(), Image2->Height(),
-                   *Image2);
+    PlaceBarcode(p, *Image2, g.xt, y + kLineStep, cellBottom, dots);
     p.SetMeasure(mtInches);
     if (hasPrice) {
       p.SetFontSize(9);
@@ -332,13 +357,16 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     barLeft = Fbarformated ? 8 : 0;
     barWidth = BarCode1->GetBarWidth();
     QuietZones(type, quietL, quietR);
+    // The bars and their quiet zones may take the cell's whole width
+    // between its margins; the quiet zones are white and cover nothing.
     const double width = (barWidth + quietL + quietR) / 96.0;
-    k = std::min(1.0, (xe - xt) / width);
+    k = std::min(1.0, (right - left) / width);
     if (dots > 0) {
       // A whole number of device dots per module: the largest that fits,
       // up to twice the program's module of 1/96 in.
       const int most = std::max(1, static_cast<int>(2.0 * dots / 96.0));
-      const int n = std::clamp(static_cast<int>(std::floor((xe - xt) / width * dots / 96.0)), 1, most);
+      const int n =
+          std::clamp(static_cast<int>(std::floor((right - left) / width * dots / 96.0)), 1, most);
       k = n * 96.0 / dots;
     }
   }
@@ -473,7 +501,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
       case kBarcode: {
         drawBarcode(bar);
         double w = Image2->Width() * k / 96.0, h = Image2->Height() * k / 96.0;
-        double x = xt + ((xe - xt) - w) / 2.0, yb = y + 0.01 * scale;
+        double x = left + ((right - left) - w) / 2.0, yb = y + 0.01 * scale;
         if (dots > 0) {
           // Corner and size on whole dots (the device truncates inches to
           // dots: half a dot more lands on the dot meant).
