@@ -12,7 +12,10 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTARVEL_FUZZ=ON -DTARVEL_TESTS=ON
   -DTARVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target tarvel_fuzzers
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leak checking stays on; the suppression file names only the font
+# library's process-wide caches.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for f in build-fuzz/fuzz/*; do
   [ -x "$f" ] || continue

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,11 +15,15 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/Artwork.h"
 #include "barcode/pBarCode.h"
@@ -60,8 +65,15 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   for (int width : {150, 300, 150, 60}) {
     auto *panel = new QLabel(StatusBar1);
     panel->setFixedWidth(width);
-    StatusBar1->addWidget(panel);
+    StatusBar1->addWidget(panel, width == 300 ? 1 : 0);
+    if (width == 300) DataFolderPanel = panel;
   }
+  // The data folder in use, whole: the panel grows with the window.
+  DataFolderPanel->setMinimumWidth(300);
+  DataFolderPanel->setMaximumWidth(QWIDGETSIZE_MAX);
+  DataFolderPanel->setText(QStringLiteral("数据文件夹：") +
+                           QDir::toNativeSeparators(dm_.ProgramFolder()));
+  DataFolderPanel->setToolTip(DataFolderPanel->text());
   setStatusBar(StatusBar1);
 
   Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -97,6 +109,10 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
 
   Splitter1->addWidget(TreeView1);
   Splitter1->addWidget(PageControl1);
+  // The tree is never narrower than its widest node.
+  Splitter1->setCollapsible(0, false);
+  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this, &TlabedemoForm1::FitTreeWidth);
+  connect(TreeView1->model(), &QAbstractItemModel::dataChanged, this, &TlabedemoForm1::FitTreeWidth);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({156, 892 - 156});
@@ -294,7 +310,16 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   formatRow->addWidget(RadioButton4);
   row->addWidget(format);
   row->addStretch(1);
-  layout->addWidget(bar);
+  // A narrow window scrolls the bar sideways rather than squeezing the tree.
+  bar->setMinimumHeight(0);
+  bar->setMaximumHeight(63);
+  auto *barScroll = new QScrollArea(page);
+  barScroll->setFixedHeight(63);
+  barScroll->setFrameShape(QFrame::NoFrame);
+  barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  barScroll->setWidgetResizable(true);
+  barScroll->setWidget(bar);
+  layout->addWidget(barScroll);
 
   FlatduDBGrid1 = new platform::DataGrid(page);
   layout->addWidget(FlatduDBGrid1, 1);
@@ -321,7 +346,8 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
 void TlabedemoForm1::SetUpGrid() {
   FlatduDBGrid1->Bind(&dm_.labelZQuery1,
                       {{QStringLiteral("打印"), QStringLiteral("yesprn"), 39, true},
-                       {QStringLiteral("打印数量"), QStringLiteral("printzan"), 50},
+                       {QStringLiteral("打印数量"), QStringLiteral("printzan"), 50, false, true, 0,
+                        kMaxCopiesPerRecord},
                        {QStringLiteral("模板名"), QStringLiteral("demoName"), 100},
                        {QStringLiteral("条形码数据"), QStringLiteral("barcode"), 94},
                        {QStringLiteral("标题(第一行)"), QStringLiteral("labdi"), 105},
@@ -384,23 +410,49 @@ void TlabedemoForm1::BuildTemplateTree() {
   root->setIcon(0, TreeImage(0));
 
   platform::Query &q = dm_.labelZQuery1;
-  Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
-  QStringList categories;
-  for (q.First(); !q.Eof(); q.Next()) categories << q.AsString(QStringLiteral("bintype"));
+  // The grid does not follow the walk row by row; it shows the last rows
+  // read once the tree is built.
+  q.DisableControls();
+  try {
+    Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
+    QStringList categories;
+    for (q.First(); !q.Eof(); q.Next()) categories << q.AsString(QStringLiteral("bintype"));
 
-  for (const QString &name : categories) {
-    Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(name) +
-           QLatin1Char('\''));
-    auto *category = new QTreeWidgetItem(root, QStringList{name});
-    category->setIcon(0, TreeImage(0));
-    for (q.First(); !q.Eof(); q.Next()) {
-      auto *node = new QTreeWidgetItem(category, QStringList{q.AsString(QStringLiteral("demoName"))});
-      node->setData(0, kLinesRole, MakeTemplateLines(q));
-      node->setIcon(0, TreeImage(1));
-      node->setData(0, kIdRole, q.AsInteger(QStringLiteral("ID")));
+    for (const QString &name : categories) {
+      Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(name) +
+             QLatin1Char('\''));
+      auto *category = new QTreeWidgetItem(root, QStringList{name});
+      category->setIcon(0, TreeImage(0));
+      for (q.First(); !q.Eof(); q.Next()) {
+        auto *node =
+            new QTreeWidgetItem(category, QStringList{q.AsString(QStringLiteral("demoName"))});
+        node->setData(0, kLinesRole, MakeTemplateLines(q));
+        node->setIcon(0, TreeImage(1));
+        node->setData(0, kIdRole, q.AsInteger(QStringLiteral("ID")));
+      }
     }
+  } catch (...) {
+    root->setExpanded(true);
+    q.First();
+    q.EnableControls();
+    throw;
   }
   root->setExpanded(true);
+  q.First();
+  q.EnableControls();
+}
+
+void TlabedemoForm1::FitTreeWidth() {
+  const QFontMetrics metrics(TreeView1->font());
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+    int depth = 1;  // the root has its own branch mark
+    for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++depth;
+    widest = std::max(widest, TreeView1->indentation() * depth + TreeView1->iconSize().width() + 8 +
+                                  metrics.horizontalAdvance((*it)->text(0)));
+  }
+  // A very long name scrolls rather than taking the window.
+  TreeView1->setMinimumWidth(std::min(widest + 2 * TreeView1->frameWidth(), 320));
 }
 
 void TlabedemoForm1::TreeView1Click() {

@@ -52,6 +52,10 @@ class TlabedemoForm1 : public QMainWindow {
   void BitBtn8Click();
   void BitBtn7Click();
   void RenderPanelPreview();
+  // The top-bar "修改" of a template fills the panel from its lines.
+  void FillPanelFromTemplate(const QTreeWidgetItem *node);
+  // The grid shows the records of a tree node (none without one).
+  void ShowRecordsOf(const QTreeWidgetItem *node);
   void CollectPanelValues(QStringList &list) const;
 
   // Label sketches on the window's pictures.
@@ -112,6 +116,7 @@ class TlabedemoForm1 : public QMainWindow {
   QWidget *TabSheet1 = nullptr;  // "可视设计"
   QWidget *TabSheet2 = nullptr;  // "直接编辑"
   QStatusBar *StatusBar1 = nullptr;
+  QLabel *DataFolderPanel = nullptr;  // the status bar's data folder
 
   // Design page.
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn9 = nullptr,
@@ -158,6 +163,7 @@ class TlabedemoForm1 : public QMainWindow {
   QWidget *BuildDirectEditPage();
   void SetUpGrid();
   void PageChanged(int index);
+  void FitTreeWidth();
   // Draws a label sketch of eight TemplateLines-shaped lines onto a picture;
   // prepareBarcode (may be empty) readies BarCode1 before it draws.
   void DrawSketch(platform::Picture &picture, QLabel *image, const QStringList &lines, int textLeft,
@@ -169,9 +175,17 @@ class TlabedemoForm1 : public QMainWindow {
   void Execute(const QString &sql);
   void ConnectCommands();
   void PrintMarkedRecords(bool preview);
+  void ReturnFocus();
 
   store::TDataModule2 &dm_;
+  // The panel's values as filled from a template (columns barcode, labdi,
+  // cbiho, cName, cxinho, danwei, candi, demoName, danjain); empty when the
+  // panel was not filled from one.
+  QStringList panelFilled_;
 };
+
+// A record's copy count ("打印数量") is a whole number from 0 to this.
+constexpr qint64 kMaxCopiesPerRecord = 100000;
 
 // The maker's web page, opened by "访问Tarvel网站".
 extern const QString kMakerWebAddress;

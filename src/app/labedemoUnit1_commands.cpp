@@ -2,10 +2,12 @@
 // barcode format, help, web page and about box.
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,15 +49,26 @@ QString Quoted(const QString &value) {
   return QLatin1Char('\'') + platform::SqlText(value) + QLatin1Char('\'');
 }
 
-// The copy count of a grid row: a null or non-numeric value stops the job.
-// A count typed into a count box.
-int CountFromBox(const QLineEdit *box) {
+// A count typed into a count box: a whole number from 0 to the most one job
+// may hold, or the command stops with a message saying what to type.
+int CountFromBox(const QLineEdit *box, const QString &name) {
   bool ok = false;
   const int n = box->text().trimmed().toInt(&ok);
-  if (!ok)
-    throw platform::Exception(QStringLiteral("'%1' is not a valid integer value").arg(box->text()));
+  if (!ok || n < 0 || n > kMaxCopiesPerRecord)
+    throw platform::Exception(
+        QStringLiteral("“%1”不是有效的数量。请在“%2”中填写 0 到 %3 之间的整数后再打印。")
+            .arg(box->text(), name)
+            .arg(kMaxCopiesPerRecord));
   return n;
 }
+
+// The label texts never hold the descriptor's separator: a ";" typed into a
+// text becomes the full-width "；", which prints the same way.
+QString NoSeparator(QString text) {
+  return text.replace(QLatin1Char(';'), QChar(0xFF1B));
+}
+
+const QString kNothingToPrint = QStringLiteral("没有要打印的标签。");
 
 // One job holds at most this many labels (3,572 sheets): a mistyped count
 // must not lock the program up building millions of labels.
@@ -71,13 +84,14 @@ void AddCopies(QStringList &list, const QString &descriptor, qint64 copies) {
 
 qint64 CopyCount(const platform::Query &q) {
   const QVariant v = q.Value(QStringLiteral("printzan"));
-  if (v.isNull() || !v.isValid())
-    throw platform::Exception(
-        QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
   bool ok = false;
-  const qint64 n = v.toString().trimmed().toLongLong(&ok);
+  const qint64 n = v.isNull() || !v.isValid() ? 0 : v.toString().trimmed().toLongLong(&ok);
   if (!ok)
-    throw platform::Exception(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+    throw platform::Exception(
+        QStringLiteral("模板“%1”的打印数量“%2”不是有效的数量，没有打印。请在“打印数量”中填写 0 到 %3 "
+                       "之间的整数后再打印。")
+            .arg(q.AsString(QStringLiteral("demoName")), v.toString())
+            .arg(kMaxCopiesPerRecord));
   return n;
 }
 
@@ -102,6 +116,11 @@ void TlabedemoForm1::ConnectCommands() {
   connect(BitBtn9, &QPushButton::clicked, this, guarded(&TlabedemoForm1::BitBtn9Click));
   connect(FlatduDBGrid1, &platform::DataGrid::CellClick, this,
           [this](int column) { FlatduDBGrid1CellClick(column); });
+  // The record picture follows the highlighted record however it moves.
+  connect(FlatduDBGrid1, &platform::DataGrid::CurrentRowChanged, this,
+          [this](int row) {
+            if (row >= 0 && PageControl1->currentWidget() == TabSheet2) FlatduDBGrid1CellClick(0);
+          });
 
   // The format handler runs when a button becomes chosen, not on a click on
   // the one already chosen.
@@ -181,12 +200,51 @@ void TlabedemoForm1::BitBtn2Click() {
       node->setText(0, name);
       Execute(QStringLiteral("Update Labeldemo set bintype='") + platform::SqlText(name) +
               QStringLiteral("'") + QStringLiteral(" where bintype=") + Quoted(oldName));
+      ShowRecordsOf(node);
     }
   } else if (level == 2) {
+    FillPanelFromTemplate(node);
     Panel3->show();
     BitBtn2->setEnabled(false);
   }
   CenterDesignImage();
+}
+
+void TlabedemoForm1::FillPanelFromTemplate(const QTreeWidgetItem *node) {
+  // The template's own lines: a box is switched on where the line has a
+  // value other than "-", and shows that value.
+  Edit1->setText(node->text(0));
+  const QStringList lines = NodeTemplateLines(node);
+  const std::pair<QCheckBox *, QLineEdit *> boxes[] = {
+      {CheckBox8, Edit9}, {CheckBox1, Edit2}, {CheckBox2, Edit4}, {CheckBox3, Edit5},
+      {CheckBox4, Edit3}, {CheckBox5, Edit7}, {CheckBox6, Edit8}, {CheckBox7, Edit6}};
+  for (int i = 0; i < 8; ++i) {
+    const QString line = lines.value(i);
+    const int eq = line.indexOf(QLatin1Char('='));
+    const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+    const bool on = eq >= 0 && value != QStringLiteral("-");
+    boxes[i].first->setChecked(on);
+    boxes[i].second->setText(on ? value : QString());
+  }
+  QStringList values;
+  CollectPanelValues(values);
+  panelFilled_ = values.mid(0, 7) + QStringList{TrimBlanks(Edit1->text()), values[7]};
+}
+
+void TlabedemoForm1::ShowRecordsOf(const QTreeWidgetItem *node) {
+  // The grid shows the records of the node: all of them for the root, a
+  // category's for a category or a template in it, none without a node.
+  if (!node) {
+    dm_.labelZQuery1.Close();
+    return;
+  }
+  const int level = NodeLevel(node);
+  if (level == 0) {
+    Select(QStringLiteral("select * from Labeldemo"));
+    return;
+  }
+  const QTreeWidgetItem *category = level == 1 ? node : node->parent();
+  Select(QStringLiteral("select * from Labeldemo where bintype=") + Quoted(category->text(0)));
 }
 
 void TlabedemoForm1::BitBtn3Click() {
@@ -200,6 +258,7 @@ void TlabedemoForm1::BitBtn3Click() {
   else
     Execute(QStringLiteral("delete from Labeldemo where ID=") + QString::number(NodeId(node)));
   delete node;
+  ShowRecordsOf(TreeView1->currentItem());
 }
 
 void TlabedemoForm1::CollectPanelValues(QStringList &list) const {
@@ -242,14 +301,14 @@ void TlabedemoForm1::BitBtn6Click() {
       Execute(QStringLiteral("insert into Labeldemo(bintype,barcode,labdi,cbiho,cName,cxinho,"
                              "danwei,candi,demoName,danjain) values ('") +
               quoted.join(QStringLiteral("','")) + QStringLiteral("')"));
-      Select(QStringLiteral("select last_insert_rowid() as bb1 from Labeldemo"));
-      dm_.labelZQuery1.First();
-      const qint64 id = dm_.labelZQuery1.AsInteger(QStringLiteral("bb1"));
+      const qint64 id = dm_.BenDataBase.LastInsertRowId();
       auto *added = new QTreeWidgetItem(parent, QStringList{name});
       added->setIcon(0, TreeImage(1));
       added->setData(0, kIdRole, id);
       added->setData(0, kLinesRole, lines);
+      ShowRecordsOf(node);
     } catch (const std::exception &) {
+      // The grid shows nothing rather than rows of another query.
       platform::ShowMessage(QStringLiteral("加入失败，可能是条形码有了。"), kPromptCaption);
     }
   }
@@ -271,19 +330,28 @@ void TlabedemoForm1::BitBtn8Click() {
     CollectPanelValues(values);
     static const char *const columns[] = {"barcode", "labdi",  "cbiho",    "cName",  "cxinho",
                                           "danwei",  "candi", "demoName", "danjain"};
-    const QString columnValues[] = {values[0], values[1], values[2], values[3], values[4],
-                                    values[5], values[6], name,      values[7]};
+    const QStringList columnValues = values.mid(0, 7) + QStringList{name, values[7]};
+    // Only what was changed in the panel filled from the template is
+    // written: a "修改" without edits leaves the row as it is.
+    const bool filled = panelFilled_.size() == columnValues.size();
     QString sql = QStringLiteral("Update Labeldemo set bintype=") + Quoted(category);
-    for (int i = 0; i < 9; ++i)
+    int changed = 0;
+    for (int i = 0; i < columnValues.size(); ++i) {
+      if (filled && columnValues[i] == panelFilled_[i]) continue;
       sql += QLatin1Char(',') + QString::fromLatin1(columns[i]) + QLatin1Char('=') +
              Quoted(columnValues[i]);
+      ++changed;
+    }
     sql += QStringLiteral(" where ID=") + QString::number(NodeId(node));
-    Execute(sql);
+    if (changed > 0) Execute(sql);
+    ShowRecordsOf(node);
   }
+  panelFilled_.clear();
   CenterDesignImage();
 }
 
 void TlabedemoForm1::BitBtn7Click() {
+  panelFilled_.clear();
   Panel3->hide();
   BitBtn1->setEnabled(true);
   CenterDesignImage();
@@ -302,10 +370,10 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
     if (!q.AsBoolean(QStringLiteral("yesprn"))) continue;
     QStringList lines;
     for (const char *column : {"labdi", "cbiho", "cName", "cxinho", "danwei", "candi"})
-      lines << q.AsString(QString::fromLatin1(column));
+      lines << NoSeparator(q.AsString(QString::fromLatin1(column)));
     const QString s = labelprint::GridDescriptor(
-        q.AsString(QStringLiteral("barcode")), q.IsNull(QStringLiteral("barcode")), lines,
-        q.AsString(QStringLiteral("danjain")));
+        NoSeparator(q.AsString(QStringLiteral("barcode"))), q.IsNull(QStringLiteral("barcode")),
+        lines, NoSeparator(q.AsString(QStringLiteral("danjain"))));
     const qint64 printzan = CopyCount(q);
     AddCopies(list, s, printzan > 0 ? printzan : defaultCopies);
     q.Edit();
@@ -318,19 +386,15 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
 
 void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // The count is read first: a bad one stops the command before anything changes.
-  const int defaultCopies = RadioButton1->isChecked() ? 1 : CountFromBox(Edit10);
+  const int defaultCopies = RadioButton1->isChecked() ? 1 : CountFromBox(Edit10, QStringLiteral("每种打印"));
+  // Asked before any mark is cleared, so a "no" changes nothing.
   if (!ConfirmCheckDigits(MarkedWrongCheckDigits())) return;
-  labelprint::TpribarcodeForm2 form(this);
-  form.Fgongmi = Fgongmi;
-  form.FPreview = preview;
-  // Every print command prints in the chosen format, so that a label printed
-  // straight away looks like its preview.
-  form.Fbarformated = RadioButton3->isChecked();
+  QStringList labels;
   platform::Query &q = dm_.labelZQuery1;
   q.First();
   q.DisableControls();
   try {
-    CollectGridLabels(form.aabb, defaultCopies);
+    CollectGridLabels(labels, defaultCopies);
   } catch (...) {
     // The grid shows and follows its rows again whatever happened.
     q.First();
@@ -339,7 +403,20 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   }
   q.First();
   q.EnableControls();
+  // An empty job would print (or preview) one blank sheet.
+  if (labels.isEmpty()) {
+    platform::ShowMessage(kNothingToPrint, kPromptCaption);
+    return;
+  }
+  labelprint::TpribarcodeForm2 form(this);
+  form.Fgongmi = Fgongmi;
+  form.FPreview = preview;
+  // Every print command prints in the chosen format, so that a label printed
+  // straight away looks like its preview.
+  form.Fbarformated = RadioButton3->isChecked();
+  form.aabb = labels;
   form.exec();
+  ReturnFocus();
 }
 
 void TlabedemoForm1::BitBtn15Click() { PrintMarkedRecords(true); }
@@ -349,15 +426,24 @@ void TlabedemoForm1::BitBtn18Click() { PrintMarkedRecords(false); }
 void TlabedemoForm1::BitBtn9Click() {
   QTreeWidgetItem *node = TreeView1->currentItem();
   if (!node || NodeLevel(node) != 2) return;
-  const int count = CountFromBox(prsuEdit11);
+  const int count = CountFromBox(prsuEdit11, QStringLiteral("打印数量"));
+  QStringList lines = NodeTemplateLines(node);
+  for (QString &line : lines) line = NoSeparator(line);
+  QStringList labels;
+  AddCopies(labels, labelprint::TemplateDescriptor(lines), count);
+  if (labels.isEmpty()) {
+    platform::ShowMessage(kNothingToPrint, kPromptCaption);
+    return;
+  }
   if (!ConfirmCheckDigits(TemplateWrongCheckDigits(NodeTemplateLines(node)))) return;
   labelprint::TpribarcodeForm2 form(this);
   form.Fgongmi = Fgongmi;
   form.FPreview = true;
-  AddCopies(form.aabb, labelprint::TemplateDescriptor(NodeTemplateLines(node)), count);
+  form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
   form.exec();
+  ReturnFocus();
 }
 
 // --- settings, format, help, web page, about -----------------------------------
@@ -383,9 +469,21 @@ void TlabedemoForm1::FormatChanged() {
   BarCode1->SetBarCode(kept);  // drawn anew with the new text position
 }
 
+void TlabedemoForm1::ReturnFocus() {
+  // The print window has gone: the keys go to this window again.
+  raise();
+  activateWindow();
+  if (QWidget *w = focusWidget()) w->setFocus(Qt::OtherFocusReason);
+}
+
 void TlabedemoForm1::HelpClick() {
   // The help file stays beside the program, wherever the data is kept.
-  platform::ShellOpen(platform::ProgramFolder() + QStringLiteral("help.html"));
+  const QString help = platform::ProgramFolder() + QStringLiteral("help.html");
+  if (!platform::ShellOpen(help))
+    platform::ShowMessage(QStringLiteral("这台电脑上没有可以打开网页文件（HTML）的程序。帮助文件在：\n%1\n"
+                                         "请用浏览器打开它。")
+                              .arg(QDir::toNativeSeparators(help)),
+                          kPromptCaption);
 }
 
 void TlabedemoForm1::WebClick() { platform::ShellOpen(kMakerWebAddress); }

@@ -74,7 +74,8 @@ void TlabedemoForm1::DrawEditorPreview() {
 
 void TlabedemoForm1::FlatduDBGrid1CellClick(int) {
   const platform::Query &q = dm_.labelZQuery1;
-  if (q.RecNo() < 0) return;
+  // No record, or rows that are not records (a query of other fields).
+  if (q.RecNo() < 0 || q.FieldIndex(QStringLiteral("barcode")) < 0) return;
   const QString b = q.IsNull(QStringLiteral("barcode")) ? QStringLiteral("-")
                                                          : q.AsString(QStringLiteral("barcode")).toUpper();
   QStringList lines{b};

@@ -5,17 +5,15 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/ProgramSetup.h"
 #include "app/labedemoUnit1.h"
-#include "platform/Fonts.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
 #include "store/dataUnit1.h"
 
 int main(int argc, char **argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("tarvel-label"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tarvel标签打印"));
-  platform::InstallFontSubstitutions();
+  app::SetUpProgram();
   // Qt's own buttons and dialogs ("OK", "Yes", the print dialog) in Chinese.
   QTranslator qtChinese;
   if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
@@ -24,7 +22,9 @@ int main(int argc, char **argv) {
 
   // The data lives beside the program, or in the user's data folder when the
   // program's folder is not writable (an installed program).
-  store::TDataModule2 dataModule(platform::DataFolderFor(platform::ProgramFolder()));
+  QString notice;
+  store::TDataModule2 dataModule(platform::DataFolderFor(platform::ProgramFolder(), &notice));
+  if (!notice.isEmpty()) platform::ShowMessage(notice, QStringLiteral("提示："));
   store::DataModule2 = &dataModule;
   // A database that cannot be opened is reported; the program goes on without it.
   platform::RunGuarded([&] { dataModule.DataModuleCreate(); });

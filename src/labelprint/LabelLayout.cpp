@@ -155,6 +155,7 @@ void LabelLayout::RunBatch() {
   const int first = std::clamp(Options.startCell, 1, stock.CellsPerPage()) - 1;
   int c = first % stock.columns, r = first / stock.columns;
   const int count = aabb.size();
+  int shownShare = 0;
   for (int k = 0; k < count; ++k) {
     CurrentLabel = k;
     const DescriptorParts parts = SplitDescriptor(aabb[k]);
@@ -177,6 +178,10 @@ void LabelLayout::RunBatch() {
       MWPrintObject1->NewPage();
     }
     if (OnLabelDone) OnLabelDone(k + 1, count);
+    // The progress window shows the share recorded, painted at once (and
+    // the message loop turns) each time it grows by a step.
+    const int share = static_cast<int>((k + 1) * 100LL / count);
+    if (share != shownShare) MWPrintObject1->UpdateBar(shownShare = share);
   }
   CurrentLabel = -1;
   FinishLabelJob();

@@ -10,8 +10,52 @@ namespace platform {
 
 namespace {
 
+// What the engine's failure means for the user and what to do about it; the
+// engine's own words follow for whoever looks into it.
 QString EngineMessage(sqlite3 *db) {
-  return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
+  if (!db) return QStringLiteral("数据库没有连接。请重新启动程序。");
+  const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+  const auto named = [&detail](const char *prefix) {
+    return detail.mid(static_cast<int>(qstrlen(prefix))).trimmed();
+  };
+  QString text;
+  switch (sqlite3_errcode(db)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      text = QStringLiteral("数据库正被另一个程序（例如另一个打开的标签打印窗口）使用，暂时无法读写。"
+                            "请关闭其他窗口，稍等片刻后再试一次。");
+      break;
+    case SQLITE_READONLY:
+      text = QStringLiteral("数据库文件只能读取，修改没有保存。请检查数据文件夹的写入权限。");
+      break;
+    case SQLITE_FULL:
+      text = QStringLiteral("磁盘已满，数据没有保存。请腾出磁盘空间后再试一次。");
+      break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      text = QStringLiteral("数据库文件已损坏，或不是本程序的数据库。请从备份恢复数据文件。");
+      break;
+    case SQLITE_CANTOPEN:
+      text = QStringLiteral("无法打开数据库文件。请检查数据文件夹是否存在、是否可以写入。");
+      break;
+    case SQLITE_IOERR:
+      text = QStringLiteral("读写数据库文件时出错。请检查磁盘后再试一次。");
+      break;
+    case SQLITE_CONSTRAINT:
+      text = QStringLiteral("数据不符合要求（重复或缺少必填的内容），没有保存。请检查填写的内容。");
+      break;
+    default:
+      if (detail.startsWith(QLatin1String("no such table:")))
+        text = QStringLiteral("数据库中没有数据表“%1”，数据文件不完整。请从备份恢复数据文件。")
+                   .arg(named("no such table:"));
+      else if (detail.startsWith(QLatin1String("no such column:")))
+        text = QStringLiteral("数据库中没有字段“%1”，数据文件不是本版本的格式。请从备份恢复数据文件。")
+                   .arg(named("no such column:"));
+      else
+        text = QStringLiteral("数据库操作没有完成。请检查输入的内容后再试一次。");
+      break;
+  }
+  return text + QStringLiteral("（") + detail + QStringLiteral("）");
 }
 
 struct StatementDeleter {
@@ -150,6 +194,8 @@ void Connection::Connect() {
   sqlite3 *db = nullptr;
   int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            nullptr);
+  // A lock held briefly by another copy of the program is waited out.
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
   if (rc == SQLITE_OK && Encrypted()) {
     const QByteArray key = password_.toUtf8();
     rc = sqlite3_key(db, key.constData(), key.size());
@@ -241,7 +287,7 @@ void Query::Open() {
   const int columns = sqlite3_column_count(s.get());
   if (columns == 0) {
     StepToEnd(connection_->Handle(), s.get());
-    throw Exception(QStringLiteral("Can not open a Resultset."));
+    throw Exception(QStringLiteral("这条语句不返回记录，无法打开。"));
   }
   QStringList fields;
   for (int i = 0; i < columns; ++i) fields << QString::fromUtf8(sqlite3_column_name(s.get(), i));
@@ -303,7 +349,10 @@ int Query::FieldIndex(const QString &name) const {
 
 int Query::RequireField(const QString &name) const {
   const int index = FieldIndex(name);
-  if (index < 0) throw Exception(QStringLiteral("%1: Field not found").arg(name));
+  if (index < 0)
+    throw Exception(QStringLiteral("找不到字段“%1”：表格里显示的不是标签记录。请在左边的模板树中"
+                                   "点一下分类或“标签模板”，重新显示记录后再试。")
+                        .arg(name));
   return index;
 }
 

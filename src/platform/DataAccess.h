@@ -21,6 +21,10 @@ QString WriteBoolean(bool value);
 // Doubles the single quotes of a value placed between single quotes in SQL.
 QString SqlText(const QString &value);
 
+// How long a statement waits for a lock another connection holds before it
+// fails as busy.
+constexpr int kBusyTimeoutMs = 5000;
+
 class Connection {
  public:
   Connection() = default;

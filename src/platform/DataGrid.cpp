@@ -90,12 +90,26 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
   if (!index.isValid()) return false;
   const GridColumn &column = columns_[index.column()];
   QVariant stored;
-  if (column.checkBox && role == Qt::CheckStateRole)
+  if (column.checkBox && role == Qt::CheckStateRole) {
     stored = QVariant(value.toInt() == Qt::Checked);
-  else if (!column.checkBox && role == Qt::EditRole)
+  } else if (!column.checkBox && role == Qt::EditRole && column.wholeNumber) {
+    bool isNumber = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&isNumber);
+    if (!isNumber || n < column.minimum || n > column.maximum) {
+      ShowError(QStringLiteral("“%1”只能填写 %2 到 %3 之间的整数，“%4”没有保存，原来的值保留不变。")
+                    .arg(column.title)
+                    .arg(column.minimum)
+                    .arg(column.maximum)
+                    .arg(value.toString()),
+                QStringLiteral("提示："));
+      return false;
+    }
+    stored = QVariant(n);
+  } else if (!column.checkBox && role == Qt::EditRole) {
     stored = value.toString().isEmpty() ? QVariant() : value;  // a cleared cell becomes null
-  else
+  } else {
     return false;
+  }
   bool ok = false;
   RunGuarded([&] {
     query_->MoveTo(index.row());
@@ -140,15 +154,67 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {
 }
 
 void DataGrid::Bind(Query *query, std::vector<GridColumn> columns) {
+  if (model_) disconnect(model_->DataSet(), nullptr, this, nullptr);
   delete model_;
   model_ = new DataSetModel(query, this);
   model_->SetColumns(std::move(columns));
   setModel(model_);
   connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::UpdateFooter);
   connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::UpdateFooter);
+  // The highlight moves the query: keys, clicks on cells or row headers, and
+  // in-place edits that move on all end up here.
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &current, const QModelIndex &) {
+            if (syncing_ || !model_ || !current.isValid()) return;
+            Query *q = model_->DataSet();
+            if (q->ControlsDisabled()) return;
+            if (current.row() != q->RecNo()) {
+              RunGuarded([&] { q->MoveTo(current.row()); });
+              // A move the query refused (a pending edit that could not be
+              // saved) puts the highlight back on the query's row.
+              if (current.row() != q->RecNo()) {
+                ShowQueryRow();
+                return;
+              }
+            }
+            emit CurrentRowChanged(q->RecNo());
+          });
+  // The query moves the highlight: a reload, a delete, First/Next.
+  connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::ShowQueryRow);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, &DataGrid::ShowQueryRow);
+  connect(query, &Query::CurrentChanged, this, &DataGrid::ShowQueryRow);
   for (int i = 0; i < model_->columnCount(); ++i)
     setColumnWidth(i, model_->Columns()[static_cast<size_t>(i)].width);
   UpdateFooter();
+  ShowQueryRow();
+}
+
+void DataGrid::ShowQueryRow() {
+  if (!model_ || syncing_) return;
+  Query *q = model_->DataSet();
+  if (q->ControlsDisabled()) return;
+  const int row = q->RecNo();
+  const QModelIndex current = currentIndex();
+  syncing_ = true;
+  if (row < 0 || row >= model_->rowCount()) {
+    if (current.isValid()) selectionModel()->clear();
+    syncing_ = false;
+    emit CurrentRowChanged(-1);
+    return;
+  }
+  const bool moved = !current.isValid() || current.row() != row;
+  if (moved)
+    selectionModel()->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0),
+                                      QItemSelectionModel::ClearAndSelect |
+                                          QItemSelectionModel::Rows);
+  syncing_ = false;
+  if (moved) emit CurrentRowChanged(row);
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // Home and End go to the first and last record, as the highlight is a row.
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
 }
 
 void DataGrid::SetFooter(std::vector<FooterCell> cells, const QColor &color) {

@@ -2,7 +2,9 @@
 // The data-bound grid: a table view over a Query, with columns chosen by
 // field name, boolean fields shown as check boxes, and in-place edits posted
 // to the current row at once. It follows the query (new rows, edits, deletes)
-// unless the query's controls are disabled.
+// unless the query's controls are disabled. The highlighted row and the
+// query's current row are one: moving the highlight (keys, clicks, header
+// clicks) moves the query, and moving the query moves the highlight.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QTableView>
@@ -17,6 +19,12 @@ struct GridColumn {
   QString field;
   int width = 64;
   bool checkBox = false;  // boolean field: shown and edited as a check box
+  // A whole-number field: an edit is taken only when it is a whole number
+  // from minimum to maximum; anything else is refused with a message and the
+  // cell keeps its value.
+  bool wholeNumber = false;
+  qint64 minimum = 0;
+  qint64 maximum = 0;
 };
 
 class DataSetModel : public QAbstractTableModel {
@@ -68,13 +76,20 @@ class DataGrid : public QTableView {
 
  protected:
   void updateGeometries() override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  signals:
   // A cell was clicked; the query then stands on the clicked row.
   void CellClick(int column);
+  // The query's current row moved with the highlight (any cause); -1 when
+  // the grid shows no rows.
+  void CurrentRowChanged(int row);
 
  private:
   void UpdateFooter();
+  // The highlight follows the query's current row.
+  void ShowQueryRow();
+  bool syncing_ = false;
   DataSetModel *model_ = nullptr;
   std::vector<FooterCell> footerCells_;
   QWidget *footer_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 #include "platform/Exception.h"
@@ -10,29 +12,59 @@
 namespace platform {
 
 namespace {
-bool SameName(const QString &a, const QString &b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
+// Names are compared without regard to case through their folded form.
+QString Folded(const QString &name) { return name.toCaseFolded(); }
+
+QString Utf16(const QByteArray &bytes, int start, bool bigEndian) {
+  // A stray odd byte at the end is dropped.
+  const int units = (bytes.size() - start) / 2;
+  QString text(units, Qt::Uninitialized);
+  const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData()) + start;
+  for (int i = 0; i < units; ++i) {
+    const unsigned first = b[2 * i], second = b[2 * i + 1];
+    text[i] = QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8)));
+  }
+  return text;
+}
+
+bool StartsWith(const QByteArray &bytes, const char *mark, int length) {
+  return bytes.size() >= length && std::equal(mark, mark + length, bytes.constData());
 }
 }  // namespace
 
 MemIniFile::MemIniFile(QString fileName) : fileName_(std::move(fileName)) {
   QFile file(fileName_);
-  if (file.exists() && file.open(QIODevice::ReadOnly)) SetText(Decode(file.readAll()));
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    undecodable_ = true;
+    return;
+  }
+  const QString text = Decode(file.readAll());
+  SetText(text);
+  if (sections_.empty())
+    for (QChar c : text)
+      if (!c.isSpace() && c != QChar(0xFEFF) && c != QChar(0)) {
+        undecodable_ = true;
+        break;
+      }
 }
 
 QString MemIniFile::Decode(const QByteArray &bytes) {
-  // Whatever the file holds is read as UTF-16 LE; a stray odd byte is dropped.
-  int start = 0;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE)
-    start = 2;
-  const int units = (bytes.size() - start) / 2;
-  QString text(units, Qt::Uninitialized);
-  for (int i = 0; i < units; ++i) {
-    const auto lo = static_cast<unsigned char>(bytes[start + 2 * i]);
-    const auto hi = static_cast<unsigned char>(bytes[start + 2 * i + 1]);
-    text[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
-  }
+  if (StartsWith(bytes, "\xFF\xFE", 2)) return Utf16(bytes, 2, false);
+  if (StartsWith(bytes, "\xFE\xFF", 2)) return Utf16(bytes, 2, true);
+  if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return QString::fromUtf8(bytes.mid(3));
+  // Without a mark: UTF-16 has zero bytes (the high bytes of ASCII
+  // characters), on the odd places in little-endian order, on the even ones
+  // in big-endian order; 8-bit text has none.
+  qsizetype zeroEven = 0, zeroOdd = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\0') ++(i % 2 ? zeroOdd : zeroEven);
+  if (zeroEven + zeroOdd > 0) return Utf16(bytes, 0, zeroEven > zeroOdd);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(bytes);
+  if (!utf8.hasError()) return text;
+  QStringDecoder chinese("GB18030");
+  if (chinese.isValid()) return chinese(bytes);
   return text;
 }
 
@@ -49,7 +81,9 @@ QByteArray MemIniFile::Encode(const QString &text) {
 
 void MemIniFile::SetText(const QString &text) {
   sections_.clear();
-  Section *current = nullptr;
+  sectionIndex_.clear();
+  size_t current = 0;
+  bool inSection = false;
   QString normalised = text;
   normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -58,20 +92,25 @@ void MemIniFile::SetText(const QString &text) {
     const QString line = raw.trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
     if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      current = &FindOrAdd(line.mid(1, line.size() - 2).trimmed());
+      // By position: a later section may move the vector.
+      const Section &found = FindOrAdd(line.mid(1, line.size() - 2).trimmed());
+      current = static_cast<size_t>(&found - sections_.data());
+      inSection = true;
       continue;
     }
-    if (!current) continue;  // lines outside any section are not kept
+    if (!inSection) continue;  // lines outside any section are not kept
     const int eq = raw.indexOf(QLatin1Char('='));
     QString key = (eq < 0 ? raw : raw.left(eq)).trimmed();
     QString value = eq < 0 ? QString() : raw.mid(eq + 1);
-    auto &values = current->values;
-    auto it = std::find_if(values.begin(), values.end(),
-                           [&](const auto &kv) { return SameName(kv.first, key); });
-    if (it == values.end())
-      values.emplace_back(std::move(key), std::move(value));
-    else
-      it->second = std::move(value);
+    Section &section = sections_[current];
+    const QString folded = Folded(key);
+    const auto it = section.index.constFind(folded);
+    if (it == section.index.constEnd()) {
+      section.index.insert(folded, section.values.size());
+      section.values.emplace_back(std::move(key), std::move(value));
+    } else {
+      section.values[*it].second = std::move(value);
+    }
   }
 }
 
@@ -86,23 +125,33 @@ QString MemIniFile::Text() const {
 }
 
 const MemIniFile::Section *MemIniFile::Find(const QString &name) const {
-  for (const Section &s : sections_)
-    if (SameName(s.name, name)) return &s;
-  return nullptr;
+  const auto it = sectionIndex_.constFind(Folded(name));
+  return it == sectionIndex_.constEnd() ? nullptr : &sections_[*it];
 }
 
 MemIniFile::Section &MemIniFile::FindOrAdd(const QString &name) {
-  for (Section &s : sections_)
-    if (SameName(s.name, name)) return s;
-  sections_.push_back(Section{name, {}});
+  const QString folded = Folded(name);
+  const auto it = sectionIndex_.constFind(folded);
+  if (it != sectionIndex_.constEnd()) return sections_[*it];
+  sectionIndex_.insert(folded, sections_.size());
+  sections_.push_back(Section{name, {}, {}});
   return sections_.back();
+}
+
+const QString *MemIniFile::FindValue(const Section &s, const QString &key) {
+  const auto it = s.index.constFind(Folded(key));
+  return it == s.index.constEnd() ? nullptr : &s.values[*it].second;
+}
+
+void MemIniFile::Reindex(Section &s) {
+  s.index.clear();
+  for (size_t i = 0; i < s.values.size(); ++i) s.index.insert(Folded(s.values[i].first), i);
 }
 
 QString MemIniFile::ReadString(const QString &section, const QString &key,
                                const QString &def) const {
   if (const Section *s = Find(section))
-    for (const auto &kv : s->values)
-      if (SameName(kv.first, key)) return kv.second;
+    if (const QString *value = FindValue(*s, key)) return *value;
   return def;
 }
 
@@ -111,11 +160,13 @@ void MemIniFile::WriteString(const QString &section, const QString &key, const Q
   QString flat = value;
   flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   Section &s = FindOrAdd(section);
-  for (auto &kv : s.values)
-    if (SameName(kv.first, key)) {
-      kv.second = flat;
-      return;
-    }
+  const QString folded = Folded(key);
+  const auto it = s.index.constFind(folded);
+  if (it != s.index.constEnd()) {
+    s.values[*it].second = flat;
+    return;
+  }
+  s.index.insert(folded, s.values.size());
   s.values.emplace_back(key, flat);
 }
 
@@ -147,25 +198,35 @@ QStringList MemIniFile::Keys(const QString &section) const {
 }
 
 bool MemIniFile::ValueExists(const QString &section, const QString &key) const {
-  return Keys(section).contains(key, Qt::CaseInsensitive);
+  const Section *s = Find(section);
+  return s && FindValue(*s, key);
 }
 
 void MemIniFile::DeleteKey(const QString &section, const QString &key) {
-  for (Section &s : sections_)
-    if (SameName(s.name, section))
-      s.values.erase(std::remove_if(s.values.begin(), s.values.end(),
-                                    [&](const auto &kv) { return SameName(kv.first, key); }),
-                     s.values.end());
+  const auto found = sectionIndex_.constFind(Folded(section));
+  if (found == sectionIndex_.constEnd()) return;
+  Section &s = sections_[*found];
+  const QString folded = Folded(key);
+  s.values.erase(std::remove_if(s.values.begin(), s.values.end(),
+                                [&](const auto &kv) { return Folded(kv.first) == folded; }),
+                 s.values.end());
+  Reindex(s);
 }
 
 void MemIniFile::EraseSection(const QString &section) {
+  const QString folded = Folded(section);
   sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
-                                 [&](const Section &s) { return SameName(s.name, section); }),
+                                 [&](const Section &s) { return Folded(s.name) == folded; }),
                   sections_.end());
+  sectionIndex_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i) sectionIndex_.insert(Folded(sections_[i].name), i);
 }
 
 void MemIniFile::UpdateFile() const {
   QSaveFile file(fileName_);
+  // A settings file that may be written in a folder that may not (a program
+  // folder of a shop) is written in place.
+  file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly))
     throw Exception(QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
   const QByteArray bytes = Encode(Text());

@@ -1,9 +1,12 @@
 #pragma once
 // An ini file held wholly in memory: sections of key=value lines, names
 // compared without regard to case, the first '=' of a line separating key
-// and value. The text is UTF-16 little-endian with a byte-order mark and
-// CRLF line ends; every section is followed by one empty line.
+// and value. The text is written as UTF-16 little-endian with a byte-order
+// mark and CRLF line ends; every section is followed by one empty line. It is
+// read as what it is: UTF-16 (either order, with or without a mark), UTF-8
+// (with or without a mark) or, failing those, the Chinese 8-bit code page.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -15,6 +18,9 @@ class MemIniFile {
  public:
   // Loads the file when it exists; a missing file reads as empty.
   explicit MemIniFile(QString fileName);
+  // The file exists but could not be read, or holds text from which not one
+  // section could be read: writing the memory copy back would lose it.
+  bool Undecodable() const { return undecodable_; }
   virtual ~MemIniFile() = default;
   MemIniFile(const MemIniFile &) = delete;
   MemIniFile &operator=(const MemIniFile &) = delete;
@@ -38,8 +44,10 @@ class MemIniFile {
   // The file's text and bytes as they would be written.
   QString Text() const;
   static QByteArray Encode(const QString &text);
-  // Replaces the memory copy with parsed text; bytes are read as UTF-16.
+  // Replaces the memory copy with parsed text (time linear in its length).
   void SetText(const QString &text);
+  // The text of a file's bytes, by its byte-order mark or, without one, by
+  // what the bytes are.
   static QString Decode(const QByteArray &bytes);
 
   // Writes the whole memory copy to the file; raises on failure. The old file
@@ -50,12 +58,17 @@ class MemIniFile {
   struct Section {
     QString name;
     std::vector<std::pair<QString, QString>> values;
+    QHash<QString, size_t> index;  // folded key -> position in values
   };
   const Section *Find(const QString &name) const;
   Section &FindOrAdd(const QString &name);
+  static const QString *FindValue(const Section &s, const QString &key);
+  static void Reindex(Section &s);
 
   QString fileName_;
   std::vector<Section> sections_;
+  QHash<QString, size_t> sectionIndex_;  // folded name -> position in sections_
+  bool undecodable_ = false;
 };
 
 }  // namespace platform

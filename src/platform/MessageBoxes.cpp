@@ -13,7 +13,13 @@ BoxHandler &Handler() {
   return handler;
 }
 
+QString &OwnCaption() {
+  static QString caption;
+  return caption;
+}
+
 QString DefaultCaption() {
+  if (!OwnCaption().isEmpty()) return OwnCaption();
   QString name = QApplication::applicationDisplayName();
   return name.isEmpty() ? QStringLiteral("Tarvel标签打印") : name;
 }
@@ -46,6 +52,8 @@ QString ExceptionText(const std::exception &e) {
   if (auto *own = dynamic_cast<const Exception *>(&e)) return own->Message();
   return QString::fromLocal8Bit(e.what());
 }
+
+void SetDefaultCaption(const QString &caption) { OwnCaption() = caption; }
 
 BoxHandler SetBoxHandler(BoxHandler handler) {
   BoxHandler previous = Handler();

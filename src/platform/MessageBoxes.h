@@ -24,6 +24,9 @@ using BoxHandler = std::function<BoxAnswer(const BoxRequest &)>;
 // handler restores the real boxes.
 BoxHandler SetBoxHandler(BoxHandler handler);
 
+// The caption of boxes shown without one; unset, the application's name.
+void SetDefaultCaption(const QString &caption);
+
 void ShowMessage(const QString &text, const QString &caption = QString());
 void ShowWarning(const QString &text, const QString &caption = QString());
 void ShowError(const QString &text, const QString &caption = QString());

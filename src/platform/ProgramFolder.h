@@ -11,8 +11,11 @@ void SetProgramFolder(const QString &folder);
 
 // The folder that keeps the program's data ("qvsdat" and the settings file),
 // with a trailing '/': the program folder when the program may write there,
-// as a program unpacked into a folder of its own may; otherwise (an installed
-// program in a system folder) the user's own data folder for the program.
-QString DataFolderFor(const QString &programFolder);
+// as a program unpacked into a folder of its own may, or when a database
+// there may be written in place; otherwise (an installed program in a system
+// folder) the user's own data folder for the program. A database beside the
+// program that cannot be written there is copied once into the user's folder
+// with the settings; notice (when given) then says so, for the user.
+QString DataFolderFor(const QString &programFolder, QString *notice = nullptr);
 
 }  // namespace platform

@@ -17,14 +17,14 @@ void SetShellHandler(std::function<void(const QString &)> handler) {
   Handler() = std::move(handler);
 }
 
-void ShellOpen(const QString &target) {
+bool ShellOpen(const QString &target) {
   if (Handler()) {
     Handler()(target);
-    return;
+    return true;
   }
   const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target)
                                                          : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-  QDesktopServices::openUrl(url);
+  return QDesktopServices::openUrl(url);
 }
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 #pragma once
-// The desktop's "open" action for files and web addresses. The result is not
-// examined: whatever the desktop shows for a missing file is what the user sees.
+// The desktop's "open" action for files and web addresses.
 #include <QString>
 #include <functional>
 
 namespace platform {
 
-void ShellOpen(const QString &target);
+// False when the desktop has no program to open the target with.
+bool ShellOpen(const QString &target);
 // Replaces the desktop call (tests); an empty handler restores it.
 void SetShellHandler(std::function<void(const QString &)> handler);
 

@@ -1,8 +1,11 @@
 #include "print/PrintDr1.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPageRanges>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -307,6 +310,10 @@ void TPreviewForm::ClearDisplayPage() {
 }
 
 void TPreviewForm::closeEvent(QCloseEvent *event) {
+  if (print_pass_) {  // the pages being printed are drawn from this window
+    event->ignore();
+    return;
+  }
   FormClose();
   QDialog::closeEvent(event);
 }
@@ -335,6 +342,17 @@ PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
   return previous;
 }
 
+int TMWPages::NextToPrint(int page) const {
+  if (Chosen.empty()) return page + 1;
+  const auto next = std::upper_bound(Chosen.begin(), Chosen.end(), page);
+  return next == Chosen.end() ? LastPage + 1 : *next;
+}
+
+int TMWPages::PrintCount() const {
+  if (!Chosen.empty()) return static_cast<int>(Chosen.size());
+  return std::max(0, LastPage + 1 - FirstPage);
+}
+
 bool TMWPages::SetPrintOptions() {
   if (!CurrentPreview) return false;
   if (!CurrentPreview->PrintDialog1) {
@@ -352,12 +370,37 @@ bool TMWPages::SetPrintOptions() {
   dialog->setPrintRange(QAbstractPrintDialog::AllPages);
   const int answer = DialogRunner() ? DialogRunner()(*dialog) : dialog->exec();
   if (answer != QDialog::Accepted) return false;
-  if (dialog->printRange() == QAbstractPrintDialog::PageRange && dialog->fromPage() > 0) {
+  Chosen.clear();
+  QPrinter *printer = dialog->printer();
+  const QList<QPageRanges::Range> ranges = printer->pageRanges().toRangeList();
+  if (dialog->printRange() == QAbstractPrintDialog::PageRange && !ranges.isEmpty()) {
+    // A page list ("2,4") prints those pages, each once; ranges come sorted
+    // and merged.
+    for (const QPageRanges::Range &r : ranges)
+      for (int p = std::max(r.from, 1); p <= std::min(r.to, TotalPages); ++p) Chosen.push_back(p);
+    if (Chosen.empty()) Chosen.push_back(std::clamp(ranges.front().from, 1, std::max(1, TotalPages)));
+    FirstPage = Chosen.front();
+    LastPage = Chosen.back();
+    if (ranges.size() == 1) Chosen.clear();  // from .. to
+  } else if (dialog->printRange() == QAbstractPrintDialog::PageRange && dialog->fromPage() > 0) {
     FirstPage = dialog->fromPage();
     LastPage = dialog->toPage();
   } else {
     FirstPage = 1;
     LastPage = TotalPages;
+  }
+  // The pages are chosen here, once: the document holds only them, and the
+  // printing system must not pick pages from it again.
+  printer->setPrintRange(QPrinter::AllPages);
+  printer->setPageRanges(QPageRanges());
+  if (QPrintEngine *engine = printer->printEngine()) {
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // the dialog's options
+    QStringList options = engine->property(cupsOptions).toStringList();
+    const qsizetype at = options.indexOf(QStringLiteral("page-ranges"));
+    if (at >= 0 && at % 2 == 0) {
+      options.remove(at, std::min<qsizetype>(2, options.size() - at));
+      engine->setProperty(cupsOptions, options);
+    }
   }
   const platform::DeviceSettings settings = platform::Printer().Settings();
   if (JobPrintObject) {

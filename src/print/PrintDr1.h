@@ -580,6 +580,14 @@ class TMWPages {
   int FirstPage = 0;
   int LastPage = 0;
 
+  // The pages of a page list chosen in the print dialog ("2,4"), ascending
+  // and each once; empty when every page from FirstPage to LastPage prints.
+  std::vector<int> Chosen;
+  // The page printed after page: LastPage + 1 after the last one.
+  int NextToPrint(int page) const;
+  // How many pages the print pass sends.
+  int PrintCount() const;
+
   int FromPage() const { return FirstPage; }
   void SetFromPage(int p) { FirstPage = p; }
   int ToPage() const { return LastPage; }
@@ -708,6 +716,9 @@ class TPreviewForm : public QDialog {
   void FormResize();
   // Text of a status bar panel.
   QString StatusText(int panel) const;
+  // True while a print pass started here runs: the window then takes no
+  // input (only the progress window's cancel button does).
+  bool PrintPassRunning() const { return print_pass_; }
 
   // The print dialog that chooses the pages to print (see
   // SetPrintDialogRunner for answering it without a person).
@@ -746,6 +757,7 @@ class TPreviewForm : public QDialog {
   QWidget *page_area_ = nullptr;
   std::array<QLabel *, 3> status_panels_{};
   bool keys_watched_ = false;
+  bool print_pass_ = false;
 };
 
 // Shared state of the running job's preview.

@@ -214,7 +214,7 @@ void TPreviewForm::FormShow() {
 // --------------------------------------------------------------------- zoom
 
 void TPreviewForm::ZoomFactorChange() {
-  if (!DisplayPage) return;
+  if (!DisplayPage || print_pass_) return;
   const int entry = std::clamp(ZoomFactor->currentIndex(), 0, 4);
   const float scale = static_cast<float>(ZoomPercents[entry] / 100.0);
   DisplayPage->hide();
@@ -237,6 +237,9 @@ void TPreviewForm::ZoomFactorChange() {
 }
 
 void TPreviewForm::CopyCurrentCanvas() {
+  // A print pass has the print object on the printer: drawing here now would
+  // take it away from the pages being printed.
+  if (print_pass_) return;
   try {
     ClearDisplayPage();
     if (!JobPrintObject) return;
@@ -285,6 +288,7 @@ void TPreviewForm::UpdatePageButtons() {
 }
 
 void TPreviewForm::PgNumbExit() {
+  if (print_pass_) return;
   if (PgNumb->text().isEmpty()) PgNumb->setText(QStringLiteral("1"));
   try {
     bool ok = false;
@@ -340,6 +344,21 @@ void TPreviewForm::LastPageClick() {
 bool TPreviewForm::eventFilter(QObject *watched, QEvent *event) {
   auto *widget = qobject_cast<QWidget *>(watched);
   if (!widget || widget->window() != this) return QDialog::eventFilter(watched, event);
+  if (print_pass_) {
+    // No keys, clicks or wheel turns reach the window during a print pass.
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        return true;
+      default:
+        return QDialog::eventFilter(watched, event);
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     if (FormKeyDown(key)) return true;
@@ -406,15 +425,24 @@ bool TPreviewForm::FormKeyDown(QKeyEvent *key) {
 // ----------------------------------------------------------------- printing
 
 void TPreviewForm::PrintBtnClick() {
-  if (!JobPrintObject) return;
+  if (!JobPrintObject || print_pass_) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const float kept = JobPrintObject->GetScale();
   JobPrintObject->SetScale(1);
+  // The pass turns the message loop after every page: the tool bar and the
+  // page pane are shut meanwhile, and the handlers do nothing.
+  print_pass_ = true;
+  Panel2->setEnabled(false);
+  PreviewPane->setEnabled(false);
   try {
     JobPrintObject->PrintFromPreview();
   } catch (const std::exception &e) {
     platform::ShowException(e);
   }
+  print_pass_ = false;
+  Panel2->setEnabled(true);
+  PreviewPane->setEnabled(true);
+  UpdatePageButtons();
   JobPrintObject->SetScale(kept);
   QApplication::restoreOverrideCursor();
 }

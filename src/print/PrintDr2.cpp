@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "print/PrintDrv.h"
 
@@ -64,6 +65,14 @@ TPrintBarForm::TPrintBarForm(QWidget *parent)
 
   if (QScreen *screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
+  owner_ = parent ? parent->window() : QApplication::activeModalWidget();
+  if (!owner_) owner_ = QApplication::activeWindow();
+}
+
+void TPrintBarForm::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (owner_ && owner_ != this && windowHandle() && owner_->windowHandle())
+    windowHandle()->setTransientParent(owner_->windowHandle());
 }
 
 void TPrintBarForm::SetPanelColor(const QColor &color) {

@@ -3,6 +3,7 @@
 // a job is recorded and while its pages go to the printer. Every change is
 // painted at once and followed by a turn of the message loop, so that the box
 // and its cancel button stay alive while the job runs.
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -33,8 +34,15 @@ class TPrintBarForm : public QWidget {
   void SetPanelColor(const QColor &color);
   void SetCaptionColor(const QColor &color);
 
+ protected:
+  void showEvent(QShowEvent *event) override;
+
  private:
   void PaintNow();
+  // The window the box belongs to: the modal window active when it was made
+  // (the preview, the label window), else the active window. The box stays
+  // above it and is not shut out by its modality.
+  QPointer<QWidget> owner_;
 };
 
 // The print object whose progress window is showing; the cancel button asks

@@ -332,18 +332,11 @@ void TMWPrintObject::SetMargins(float Top, float Bottom, float Left, float Right
   }
   if (Top <= 0) Top = topEdge;
   if (Bottom <= 0) Bottom = bottomEdge;
-  // The zoom enters twice here; the right-aligned writes divide by its square.
-  TopMargin = std::max(
-      static_cast<int>(static_cast<float>(InchesToPixelsVertical(Top) * ScaleByValue)), GutterTop);
-  BottomMargin =
-      std::min(static_cast<int>(static_cast<float>(InchesToPixelsVertical(Bottom) * ScaleByValue)),
-               TotalPageHeightPixels - GutterBottom);
-  LeftMargin =
-      std::max(static_cast<int>(static_cast<float>(InchesToPixelsHorizontal(Left) * ScaleByValue)),
-               GutterLeft);
-  RightMargin =
-      std::min(static_cast<int>(static_cast<float>(InchesToPixelsHorizontal(Right) * ScaleByValue)),
-               TotalPageWidthPixels - GutterRight);
+  // Pixels of the canvas at the current zoom, like every other position.
+  TopMargin = std::max(InchesToPixelsVertical(Top), GutterTop);
+  BottomMargin = std::min(InchesToPixelsVertical(Bottom), TotalPageHeightPixels - GutterBottom);
+  LeftMargin = std::max(InchesToPixelsHorizontal(Left), GutterLeft);
+  RightMargin = std::min(InchesToPixelsHorizontal(Right), TotalPageWidthPixels - GutterRight);
 }
 
 void TMWPrintObject::SetDetailTopBottom(float Top, float Bottom) {

@@ -412,7 +412,8 @@ class TMWPrintObject : public QObject {
   int PenWidthFor(std::uint16_t width) const;
   QString PageNumberText(int page) const;
   void WriteHeaderLines(std::array<THeaderLine, 10> &lines, const THeaderCoordinates &box);
-  float LeftMarginInches() const { return PixelsToInchesHorizontal(LeftMargin); }
+  // Unzoomed, as LastXPosition is kept.
+  float LeftMarginInches() const { return PixelsToInchesHorizontal(LeftMargin) / ScaleByValue; }
   void ReleaseJob();
 
  public:
@@ -480,11 +481,14 @@ class TMWPrintObject : public QObject {
   // the memory of a job does not grow with its pages. The replay runs on a
   // print object of its own, leaving the recording state alone.
   void StreamPages(int upTo);
-  // Ends a streamed document: every page when complete, else the pages
-  // already sent (as a cancelled print pass does).
-  void EndStream(bool complete);
+  // Ends a streamed document: when complete, every page is sent and the
+  // document handed to the printer; otherwise (a cancel while recording, a
+  // refused barcode) the document is dropped and nothing is printed. False
+  // when the printer did not take the document (the user has been told).
+  bool EndStream(bool complete);
   bool StreamRequested = false;
   bool stream_ = false;
   int streamed_ = 0;  // pages of the job already on the printer
+  bool streamFailed_ = false;  // the device refused a page: the document is lost
   std::unique_ptr<TMWPrintObject> streamer_;
 };

@@ -78,8 +78,8 @@ bool TMWPrintObject::Quit() {
       if (ActualPreview) {
         result = ShowPreview();
       } else if (stream_) {
-        result = true;
-        EndStream(true);
+        result = false;  // also when the end fails with an exception
+        result = EndStream(true);
       } else {
         result = false;  // also when the pass fails with an exception
         result = PrintFromPreview();
@@ -88,8 +88,8 @@ bool TMWPrintObject::Quit() {
     Measure = keptMeasure;
     AutoPaging = keptPaging;
   } else {
-    // Cancelled while recording, or Start failed: nothing more is shown or
-    // printed (a streamed job keeps the pages already sent).
+    // Cancelled while recording, or Start failed: nothing is shown or
+    // printed (a streamed document is dropped).
     CloseProgress();
     DryRun = false;
     RunStage([&] { EndStream(false); });
@@ -352,6 +352,7 @@ void TMWPrintObject::StreamPages(int upTo) {
       stream_ = false;
       return;
     }
+    streamFailed_ = false;
     streamer_ = std::make_unique<TMWPrintObject>();
     TMWPrintObject &s = *streamer_;
     s.PrintingOK = true;
@@ -368,9 +369,13 @@ void TMWPrintObject::StreamPages(int upTo) {
   }
   TMWPrintObject &s = *streamer_;
   for (int page = streamed_ + 1; page <= upTo && page <= JobPages->Count(); ++page) {
+    if (streamFailed_) return;
     // As in the print pass: a sheet is started only for a page printed on it.
     if (page != 1 && PageFeeding) {
-      printer.NewPage();
+      if (!printer.NewPage()) {
+        streamFailed_ = true;  // reported when the job ends
+        return;
+      }
       s.SetTopOfPage();
     }
     s.Measure = mtInches;
@@ -380,15 +385,24 @@ void TMWPrintObject::StreamPages(int upTo) {
   }
 }
 
-void TMWPrintObject::EndStream(bool complete) {
+bool TMWPrintObject::EndStream(bool complete) {
   if (complete && JobPages) StreamPages(JobPages->Count());
-  if (!streamer_) return;
+  if (!streamer_) return complete;
   if (OnLastPage) OnLastPage(this);
   streamer_->SetFontAngle(0);
   streamer_->PrintingOK = false;  // the replay object has no job of its own to release
   streamer_.reset();
-  platform::Printer().EndDoc();
+  platform::PrinterDevice &printer = platform::Printer();
+  bool delivered = false;
+  if (complete && !streamFailed_) {
+    delivered = printer.EndDoc();
+  } else {
+    printer.AbortDoc();
+  }
+  streamFailed_ = false;
   if (AfterPrint) AfterPrint(this);
+  if (complete && !delivered) platform::ShowMessage(printer.LastError());
+  return delivered;
 }
 
 // -------------------------------------------------------------- print pass
@@ -403,7 +417,8 @@ bool TMWPrintObject::PrintFromPreview() {
   PreviewMode = false;
   const int first = JobPages->FirstPage;
   const int last = JobPages->LastPage;
-  const float step = last >= first ? 100.0f / static_cast<float>(last + 1 - first) : 100.0f;
+  const int count = JobPages->PrintCount();
+  const float step = count > 0 ? 100.0f / static_cast<float>(count) : 100.0f;
   float progress = 0;
 
   if (UseProgress) {
@@ -432,7 +447,7 @@ bool TMWPrintObject::PrintFromPreview() {
     TheCanvas = printer.Canvas();
     CalculateMeasurements();
     if (OnFirstPage) OnFirstPage(this);
-    for (int page = first; page <= last; ++page) {
+    for (int page = first; page <= last; page = JobPages->NextToPrint(page)) {
       // The sheet for a page is started only when the page is printed, so a
       // cancel after page n leaves n sheets, not a blank one after them.
       if (page != first && PageFeeding) {

@@ -2,7 +2,10 @@
 // aligned, column and decimal writes built on it, wrapping, line advance with
 // automatic page breaks, and the header, footer and page-number lines.
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/Canvas.h"
 #include "platform/MessageBoxes.h"
@@ -172,8 +175,8 @@ void TMWPrintObject::WriteLineRight(float Y, const QString &Text) {
     // Measured again where the page is finally shown, with that canvas's fonts.
     JobPages->StoreWriteLineRight(ConvertV(RightWriteY(Y)), Text);
   } else {
-    const double scale2 = double(ScaleByValue) * ScaleByValue;
-    const int x = RightAlignedX(static_cast<int>(RightMargin / scale2), GetTextWidth(Text));
+    // Unzoomed pixels, as the text width; WriteLine applies the zoom once.
+    const int x = RightAlignedX(static_cast<int>(RightMargin / ScaleByValue), GetTextWidth(Text));
     WriteLine(PixelsToUnitH(x), Y, Text);
   }
   SetTabInches(tab);
@@ -300,30 +303,66 @@ void TMWPrintObject::WrapText(const QString &Text, QStringList &theText, float X
   s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   while (s.endsWith(QLatin1Char('\n'))) s.chop(1);
 
-  // Positions are 1-based, as the breaking rule is stated.
+  // Positions are 1-based, as the breaking rule is stated. A line breaks at
+  // its last blank; a line without one (Chinese text, or a word longer than
+  // the line) breaks at its last place where a line may begin (after a Chinese
+  // character, not inside a Latin word), else before the character that does
+  // not fit. So every line fits, and the time grows with the length.
+  const int n = static_cast<int>(s.size());
+  std::vector<char> mayBegin(n + 2, 0), charBegins(n + 2, 0);
+  for (auto [type, marks] : {std::pair{QTextBoundaryFinder::Line, &mayBegin},
+                             std::pair{QTextBoundaryFinder::Grapheme, &charBegins}}) {
+    QTextBoundaryFinder finder(type, s);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+      (*marks)[static_cast<std::size_t>(at) + 1] = 1;
+  }
   QString line;
   int start = 1;
   int brk = 0;
+  int charStart = 1;  // where the current character (grapheme) began
+  int lastBegin = 0;  // the last place after start where a line may begin
   bool appended = false;
   const float span = Y - X;
-  for (int i = 1; i <= s.size(); ++i) {
+  auto put = [&](int from, int to) {  // characters from .. to
+    theText.append(s.mid(from - 1, to - from + 1));
+    appended = true;
+  };
+  for (int i = 1; i <= n; ++i) {
     const QChar c = s.at(i - 1);
-    if (c == QLatin1Char('\n'))
+    if (charBegins[i]) charStart = i;
+    if (mayBegin[i] && charBegins[i] && i > start) lastBegin = i;
+    if (c == QLatin1Char('\n')) {
+      put(start, i - 1);
+      start = i + 1;
       brk = i;
-    else
-      line += c;
-    if (c == QLatin1Char(' ')) brk = i;
-    if (GetTextWidthInches(line) > span || c == QLatin1Char('\n')) {
-      theText.append(brk - 1 < start ? QString() : s.mid(start - 1, brk - start));
-      appended = true;
-      start = brk + 1;
-      line = i - 1 >= start ? s.mid(start - 1, i - start) : QString();
+      line.clear();
+      continue;
     }
+    line += c;
+    if (c == QLatin1Char(' ')) brk = i;
+    if (!charBegins[i + 1] && i < n) continue;  // measure whole characters
+    if (GetTextWidthInches(line) <= span) continue;
+    if (brk >= start) {
+      // The breaking blank belongs to neither line; a blank that starts the
+      // line leaves no empty line behind.
+      if (brk > start) put(start, brk - 1);
+      start = brk + 1;
+      line = s.mid(start - 1, i - start + 1);
+      if (line.isEmpty() || GetTextWidthInches(line) <= span) continue;
+    }
+    if (lastBegin > start) {
+      put(start, lastBegin - 1);
+      start = lastBegin;
+    } else if (charStart > start) {
+      put(start, charStart - 1);
+      start = charStart;
+    } else {
+      put(start, i);  // one character wider than the line stands alone
+      start = i + 1;
+    }
+    line = s.mid(start - 1, i - start + 1);
   }
-  if (!appended)
-    theText.append(s);
-  else
-    theText.append(s.mid(start - 1));
+  if (!appended || start <= n) theText.append(s.mid(start - 1));
 }
 
 void TMWPrintObject::WriteLineWrap(float XL, float XR, float Y, const QString &Text, bool KeepY,

@@ -17,9 +17,15 @@ QString SettingsFilePath(const QString &programFolder);
 class TMyIniFile : public platform::MemIniFile {
  public:
   explicit TMyIniFile(const QString &fileName);
+  // A file that cannot be read (see Undecodable) is moved aside whole to
+  // "qvu.ini.bad" and the user told; when it cannot be moved it is left as
+  // it is and never written, and the user is told once per run.
   // Writes the whole file back, changed or not; a failure to write is shown
   // in the standard error box.
   ~TMyIniFile() override;
+
+ private:
+  bool keepFile_ = false;
 };
 
 }  // namespace store

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +15,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 
 #include "MainWindowFixture.h"
@@ -82,8 +86,9 @@ TEST_F(CommandsTest, ConfirmWithATemplateSelectedAddsASibling) {
   EXPECT_EQ(t->childCount(), 0);
   EXPECT_NE(Find("成衣类", "模板9"), nullptr);
   EXPECT_EQ(Table("bintype", "demoName='模板9'"), QStringList{"成衣类/模板9/成衣类"});
-  // The grid now holds the query that read the new ID.
-  EXPECT_EQ(dm->labelZQuery1.FieldName(0), "bb1");
+  // The grid shows the records of the category, the new one among them.
+  EXPECT_EQ(dm->labelZQuery1.FieldName(0), "ID");
+  EXPECT_EQ(dm->labelZQuery1.RecordCount(), 4);
 }
 
 TEST_F(CommandsTest, FailedInsertIsReportedAndAddsNoNode) {
@@ -123,7 +128,7 @@ TEST_F(CommandsTest, RenamingACategoryOntoAnotherMergesThemInTheTable) {
   EXPECT_FALSE(window->BitBtn2->isEnabled());
   window->BitBtn2Click();
   EXPECT_EQ(Table("bintype", "bintype='电脑类'").size(), 3);
-  EXPECT_EQ(dm->labelZQuery1.RecordCount(), 0);  // the grid shows nothing until the next click
+  EXPECT_EQ(dm->labelZQuery1.RecordCount(), 3);  // the grid shows the renamed category's records
   int named = 0;
   for (int i = 0; i < Root()->childCount(); ++i) named += Root()->child(i)->text(0) == "电脑类";
   EXPECT_EQ(named, 2);
@@ -303,4 +308,215 @@ TEST_F(CommandsTest, NastyTextTypedIntoTheGridIsStoredExactlyInThatRowOnly) {
   // Clearing a cell makes it null; the record picture then leaves that line out.
   ASSERT_TRUE(model->setData(model->index(2, column), "", Qt::EditRole));
   EXPECT_EQ(Table("labdi", "ID=3"), QStringList{"成衣类/模板3/<null>"});
+}
+
+namespace {
+// Every column of one row, nulls shown as <null>.
+QStringList WholeRow(store::TDataModule2 &dm, int id) {
+  platform::Query q(&dm.BenDataBase);
+  q.SetSQL(QString("select * from Labeldemo where ID=%1").arg(id));
+  q.Open();
+  QStringList out;
+  for (int i = 0; i < q.FieldCount(); ++i)
+    out << q.FieldName(i) + "=" + (q.IsNull(q.FieldName(i)) ? "<null>" : q.AsString(q.FieldName(i)));
+  return out;
+}
+}  // namespace
+
+TEST_F(CommandsTest, TopBarChangeFillsThePanelFromTheTemplate) {
+  // A template with a null text (a cell cleared in the grid) and one of "-".
+  dm->BenDataBase.Execute("update Labeldemo set cxinho=NULL, candi='产地:a=b' where ID=2");
+  window->RefreshAction->trigger();
+  QTreeWidgetItem *t = Find("成衣类", "模板2");
+  Select(t);
+  const QStringList before = WholeRow(*dm, 2);
+  window->BitBtn2->click();
+  EXPECT_EQ(window->Edit1->text(), "模板2");
+  struct Box {
+    QCheckBox *check;
+    QLineEdit *edit;
+    bool on;
+    const char *text;
+  } boxes[] = {{window->CheckBox8, window->Edit9, true, "123456781"},
+               {window->CheckBox1, window->Edit2, false, ""},
+               {window->CheckBox2, window->Edit4, false, ""},
+               {window->CheckBox3, window->Edit5, true, "品名:裤子"},
+               {window->CheckBox4, window->Edit3, false, ""},
+               {window->CheckBox5, window->Edit7, true, "单位:条"},
+               {window->CheckBox6, window->Edit8, true, "产地:a=b"},
+               {window->CheckBox7, window->Edit6, true, "单价:30"}};
+  for (const Box &b : boxes) {
+    EXPECT_EQ(b.check->isChecked(), b.on) << b.check->text().toStdString();
+    EXPECT_EQ(b.edit->text(), b.text) << b.check->text().toStdString();
+  }
+  // The panel's "修改" without edits changes nothing.
+  window->BitBtn8->click();
+  EXPECT_EQ(WholeRow(*dm, 2), before);
+  EXPECT_EQ(t->text(0), "模板2");
+
+  // One edit changes that text alone.
+  Select(t);
+  window->BitBtn2->click();
+  window->Edit7->selectAll();
+  QTest::keyClicks(window->Edit7, "unit");
+  window->BitBtn8->click();
+  QStringList expected = before;
+  expected.replaceInStrings("danwei=单位:条", "danwei=unit");
+  EXPECT_EQ(WholeRow(*dm, 2), expected);
+  // Another template then shows its own texts.
+  Select(Find("家电类", "模板1"));
+  window->BitBtn2->click();
+  EXPECT_EQ(window->Edit1->text(), "模板1");
+  EXPECT_EQ(window->Edit2->text(), "");
+  EXPECT_FALSE(window->CheckBox1->isChecked());
+  EXPECT_EQ(window->Edit4->text(), "品名:电视机");
+  window->BitBtn7->click();
+}
+
+TEST_F(CommandsTest, AfterTreeCommandsTheGridShowsTheNodesRecords) {
+  auto gridIsCategory = [this](const QString &category, int rows) {
+    platform::Query &q = dm->labelZQuery1;
+    ASSERT_EQ(q.RecordCount(), rows) << category.toStdString();
+    ASSERT_GE(q.FieldIndex("barcode"), 0);
+    for (int r = 0; r < rows; ++r)
+      EXPECT_EQ(q.ValueAt(r, q.FieldIndex("bintype")).toString(), category);
+    // A click on a row draws it without any message.
+    if (rows > 0) {
+      window->FlatduDBGrid1->setCurrentIndex(window->FlatduDBGrid1->model()->index(rows - 1, 2));
+      emit window->FlatduDBGrid1->clicked(window->FlatduDBGrid1->currentIndex());
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  };
+  // Add under a category.
+  Select(Find("家电类"));
+  AnswerText("模板N");
+  window->BitBtn1->click();
+  window->BitBtn6->click();
+  gridIsCategory("家电类", 2);
+  // Add beside a template.
+  Select(Find("电脑类", "模板1"));
+  window->BitBtn1->click();
+  window->Edit1->setText("模板M");
+  window->BitBtn6->click();
+  gridIsCategory("电脑类", 3);
+  // Rename a category.
+  Select(Find("家电类"));
+  AnswerText("大家电");
+  window->BitBtn2Click();  // the top-bar button is off for a category clicked
+  gridIsCategory("大家电", 2);
+  // Delete a template: the grid shows the records of the node then selected.
+  Select(Find("电脑类", "模板M"));
+  window->BitBtn3->click();
+  boxes.removeAll("提示：|删除将不能恢复!!");
+  QTreeWidgetItem *now = window->TreeView1->currentItem();
+  ASSERT_NE(now, nullptr);
+  const QString category = TlabedemoForm1::NodeLevel(now) == 2 ? now->parent()->text(0) : now->text(0);
+  gridIsCategory(category, Table("ID", "bintype='" + category + "'").size());
+}
+
+TEST_F(CommandsTest, DatabaseFailuresAreSaidInChinese) {
+  // A lock that another program keeps.
+  platform::Connection other;
+  other.SetDatabase(dm->DatabasePath());
+  other.SetPassword(store::kDatabasePassword);
+  other.Properties() << "encrypted=YES";
+  other.Connect();
+  other.Execute("begin exclusive");
+  dm->BenDataBase.Execute("pragma busy_timeout=50");  // this case need not wait the full time
+  Select(Root());
+  other.Rollback();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("数据库正被另一个程序")) << boxes[0].toStdString();
+
+  // A missing table.
+  boxes.clear();
+  dm->BenDataBase.Execute("drop table Labeldemo");
+  Select(Root());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("数据库中没有数据表“Labeldemo”")) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains("请从备份恢复数据文件")) << boxes[0].toStdString();
+
+  // Fields asked of rows that are not records.
+  boxes.clear();
+  platform::Query &q = dm->labelZQuery1;
+  q.SetSQL("select 1 as one");
+  q.Open();
+  platform::RunGuarded([&] { q.AsString("barcode"); });
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("找不到字段“barcode”")) << boxes[0].toStdString();
+}
+
+TEST_F(CommandsTest, ALockHeldBrieflyByAnotherCopyIsWaitedOut) {
+  window.reset();
+  dm.reset();
+  platform::Connection other;
+  other.SetDatabase(folder + store::kDatabaseFile);
+  other.SetPassword(store::kDatabasePassword);
+  other.Properties() << "encrypted=YES";
+  other.Connect();
+  other.Execute("begin exclusive");
+  std::thread release([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    other.Rollback();
+  });
+  boxes.clear();
+  dm = std::make_unique<store::TDataModule2>(folder);
+  platform::RunGuarded([this] { dm->DataModuleCreate(); });
+  window = std::make_unique<TlabedemoForm1>(*dm);
+  release.join();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(dm->BenDataBase.Connected());
+  EXPECT_EQ(Root()->childCount(), 3);
+}
+
+TEST_F(CommandsTest, FilteredBoxesLetEditingKeysThroughAndFilterPastes) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  for (QLineEdit *box : {window->Edit10, window->Edit9}) {
+    SCOPED_TRACE(box == window->Edit10 ? "Edit10" : "Edit9");
+    window->PageControl1->setCurrentWidget(box == window->Edit10 ? window->TabSheet2 : window->TabSheet1);
+    if (box == window->Edit9) window->Panel3->show();
+    box->setFocus();
+    box->setText("1234");
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(box->text(), "234");
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "34");
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClicks(box, "5");
+    EXPECT_EQ(box->text(), "354");
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);  // undo the "5"
+    EXPECT_EQ(box->text(), "34");
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), "34");
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "34");
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "3434");
+    // A pasted text keeps only what the box takes.
+    QApplication::clipboard()->setText("７ 1-2.x");
+    box->clear();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), box == window->Edit10 ? "12" : "12x");
+    // Tab moves on.
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+  }
+}
+
+TEST_F(CommandsTest, TheStatusBarShowsTheDataFolderInUse) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_EQ(window->DataFolderPanel->text(), "数据文件夹：" + QDir::toNativeSeparators(folder));
+  EXPECT_TRUE(window->DataFolderPanel->isVisible());
+  EXPECT_GE(window->DataFolderPanel->width(),
+            window->DataFolderPanel->fontMetrics().horizontalAdvance(window->DataFolderPanel->text()));
 }

@@ -2,6 +2,7 @@
 // the selected template, through the label print window, onto a PDF printer,
 // judged by pdfinfo, pdftotext and zbarimg.
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QRadioButton>
 
 #include "MainWindowFixture.h"
@@ -73,7 +74,8 @@ TEST_F(PrintCommandsTest, BadCountsStopBeforeAnythingChanges) {
   window->Edit10->setText("");
   Run(window->BitBtn18);
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].contains("is not a valid integer value")) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains("不是有效的数量。请在“每种打印”中填写 0 到 100000 之间的整数"))
+      << boxes[0].toStdString();
   EXPECT_EQ(Table("yesprn").filter("/Y").size(), 2);
   EXPECT_EQ(pdfjudge::Pages(pdf), -1);
 
@@ -84,7 +86,7 @@ TEST_F(PrintCommandsTest, BadCountsStopBeforeAnythingChanges) {
   window->Edit10->setText("3");
   Run(window->BitBtn15);
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].contains("Null")) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains("模板“模板2”的打印数量“”不是有效的数量")) << boxes[0].toStdString();
   EXPECT_FALSE(dm->labelZQuery1.ControlsDisabled());
   EXPECT_EQ(dm->labelZQuery1.RecNo(), 0);
   EXPECT_EQ(Table("yesprn", "ID=1"), QStringList{"成衣类/模板1/N"});
@@ -113,10 +115,10 @@ TEST_F(PrintCommandsTest, PrintLabelRepeatsTheSelectedTemplate) {
   EXPECT_EQ(text.count("品名:笔记本"), 3) << text.toStdString();
   EXPECT_EQ(pdfjudge::Barcodes(pdf), QStringList{"EAN-13:0000123456784"});
 
-  window->prsuEdit11->setText("0");  // an empty job: one empty page
+  window->prsuEdit11->setText("0");  // an empty job: said so, nothing sent
   Run(window->BitBtn9);
-  EXPECT_EQ(pdfjudge::Pages(pdf), 1);
-  EXPECT_FALSE(pdfjudge::Text(pdf).contains("品名"));
+  EXPECT_EQ(pdfjudge::Pages(pdf), -1);
+  EXPECT_EQ(boxes.last(), "提示：|没有要打印的标签。");
 }
 
 TEST_F(PrintCommandsTest, RefusedBarcodeLeavesTheLabelWindowOpenAndPrintsNothing) {
@@ -156,4 +158,47 @@ TEST_F(PrintCommandsTest, PreviewOpensAtSeventyPercentAndClearsMarksEvenWhenClos
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(pdfjudge::Pages(pdf), -1);  // nothing printed
   EXPECT_EQ(Table("yesprn", "ID=2"), QStringList{"成衣类/模板2/N"});
+}
+
+TEST_F(PrintCommandsTest, NothingToPrintIsSaidAndNothingIsSent) {
+  Select(Root());
+  for (QPushButton *button : {window->BitBtn18, window->BitBtn15}) {
+    boxes.clear();
+    bool labelWindowShown = false;
+    QTimer::singleShot(0, [&] {
+      labelWindowShown = qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget());
+    });
+    Run(button, 3000);
+    QApplication::processEvents();
+    EXPECT_FALSE(labelWindowShown);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(boxes, QStringList{"提示：|没有要打印的标签。"}) << button->text().toStdString();
+    EXPECT_EQ(pdfjudge::Pages(pdf), -1) << button->text().toStdString();
+  }
+}
+
+TEST_F(PrintCommandsTest, ASemicolonInATextStaysInItsLine) {
+  dm->BenDataBase.Execute(
+      "update Labeldemo set yesprn='Y', cName='品名:衣;裤', danjain='单价:12.50;' where ID=1");
+  Select(Root());
+  Run(window->BitBtn18);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  ASSERT_EQ(pdfjudge::Pages(pdf), 1);
+  QString text = pdfjudge::Text(pdf);
+  // The full-width "；" (which the text reader may give back as ";") keeps
+  // each text on its own line.
+  EXPECT_TRUE(text.contains(QRegularExpression("品名:衣[;；]裤"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("单价:12.50[;；]"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("型号:小号")) << text.toStdString();  // the lines after it stay
+
+  // A template's texts the same way.
+  dm->BenDataBase.Execute("update Labeldemo set cbiho='编号:7;8' where ID=5");
+  window->RefreshAction->trigger();
+  window->prCheckBox9->setChecked(false);
+  window->prsuEdit11->setText("1");
+  Select(Find("电脑类", "模板2"));
+  Run(window->BitBtn9);
+  text = pdfjudge::Text(pdf);
+  EXPECT_TRUE(text.contains(QRegularExpression("编号:7[;；]8"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("品名:笔记本")) << text.toStdString();
 }

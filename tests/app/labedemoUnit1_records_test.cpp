@@ -1,191 +1,184 @@
-// Record files and check digits, driven through the real window: "导入…" and
-// "导出…" with their dialogs, the red barcodes, "修正校验位" and the question
-// before printing. The sqlcipher command-line tool judges what is stored.
-#include <QFileDialog>
-#include <QHelpEvent>
+// The record grid driven with real keys and clicks on a shown window: the
+// highlighted row is the row "删除" deletes, edits and the record picture
+// follow it, copy counts are whole numbers.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
-#include <QProcess>
-#include <QStringEncoder>
+#include <QTabWidget>
 #include <QTest>
-#include <QToolTip>
 
 #include "MainWindowFixture.h"
-#include "app/CsvImportDialog.h"
 
 namespace {
 
-class RecordFiles : public MainWindowFixture {
+class RecordGridTest : public MainWindowFixture {
  protected:
-  void WriteFile(const QString &name, const QByteArray &bytes) {
-    QFile f(dir.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    ShowGridOf(Root());
   }
-  void Execute(const QString &sql) { dm->BenDataBase.Execute(sql); }
-  // Answers whatever dialog the command opens, as a person would: the file
-  // dialog gets the file name, the category question categoryAnswer (empty:
-  // "取消"), the preview "确定" (Return) or "取消".
-  void Answering(const QString &path, bool ok, const std::function<void()> &command) {
-    QTimer responder;
-    responder.setInterval(10);
-    QObject::connect(&responder, &QTimer::timeout, [&] {
-      QWidget *modal = QApplication::activeModalWidget();
-      if (auto *d = qobject_cast<QFileDialog *>(modal)) {
-        d->selectFile(path);
-        QMetaObject::invokeMethod(d, "accept");
-      } else if (auto *d = qobject_cast<app::TlabelAdForm1 *>(modal)) {
-        d->Edit1->setText(categoryAnswer);
-        (categoryAnswer.isEmpty() ? d->BitBtn2 : d->BitBtn1)->click();
-      } else if (auto *d = qobject_cast<app::TCsvImportDialog *>(modal)) {
-        previewed = d->Summary->text();
-        if (ok)
-          QTest::keyClick(d->OkButton, Qt::Key_Return);
-        else
-          QTest::mouseClick(d->CancelButton, Qt::LeftButton);
-      }
-    });
-    responder.start();
-    command();
-  }
-  // "导入…" on the page "直接编辑".
-  void Import(const QString &path, bool ok = true) {
+  // The direct-edit page shown with the rows of a tree node, as a click on
+  // the node and then on the page's tab would.
+  void ShowGridOf(QTreeWidgetItem *node) {
+    window->PageControl1->setCurrentIndex(0);
+    Select(node);
     window->PageControl1->setCurrentIndex(1);
-    previewed.clear();
-    Answering(path, ok, [this] { QTest::mouseClick(window->ImportButton, Qt::LeftButton); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Grid()->setFocus();
   }
-  void Export(const QString &path) {
-    window->PageControl1->setCurrentIndex(1);
-    Answering(path, true, [this] { QTest::mouseClick(window->ExportButton, Qt::LeftButton); });
+  platform::DataGrid *Grid() { return window->FlatduDBGrid1; }
+  QPoint CellCenter(int row, int column) {
+    return Grid()->visualRect(Grid()->model()->index(row, column)).center();
   }
-  // Rows after the six seed rows as the sqlcipher tool reads them from the
-  // keyed file: every text column in hex, so line breaks and commas survive.
-  QStringList StoredBySqlcipher() {
-    QProcess p;
-    p.start("sqlcipher", {dm->DatabasePath()});
-    p.write("PRAGMA key='8142';\n.headers off\n.mode list\n"
-            "select hex(bintype)||','||hex(demoName)||','||hex(barcode)||','||hex(labdi)||','||"
-            "hex(cName)||','||hex(danjain)||','||yesprn||','||printzan from Labeldemo where ID>6 order by ID;\n");
-    p.closeWriteChannel();
-    if (!p.waitForFinished(20000)) return {"sqlcipher did not finish"};
-    QStringList rows;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-      if (line.trimmed().isEmpty() || line.trimmed() == "ok") continue;
-      const QList<QByteArray> f = line.trimmed().split(',');
-      QStringList texts;
-      for (int i = 0; i < 6 && i < f.size(); ++i) texts << QString::fromUtf8(QByteArray::fromHex(f[i]));
-      for (int i = 6; i < f.size(); ++i) texts << QString::fromUtf8(f[i]);
-      rows << texts.join("|");
-    }
-    return rows;
+  void ClickCell(int row, int column) {
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCenter(row, column));
   }
-  QString previewed, categoryAnswer;
+  void ClickRowHeader(int row) {
+    QHeaderView *h = Grid()->verticalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2));
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Grid(), key, mods); }
+  int HighlightedRow() { return Grid()->currentIndex().row(); }
+  // "删除" answered Yes.
+  void Delete() {
+    answerNo = false;
+    window->BitBtn14->click();
+  }
+  QStringList Ids() { return Table("ID"); }
+  QImage RecordPicture() { return window->Image2->pixmap().toImage(); }
 };
 
-TEST_F(RecordFiles, Gb18030FileWithQuotedCommasAndLineBreaksImportsExactly) {
-  const QString text = QStringLiteral(
-      "模板名,条形码数据,标题(第一行),品名(第三行),单价(最后行),打印,打印数量\r\n"
-      "衬衣,6901028095884,\"标题,带逗号\",\"品名:衬衣\r\n第二行\",单价:¥12.50;,Y,3\r\n"
-      "\"裤子 \"\"大号\"\"\",123456780,,品名:裤子,单价:30,N,\r\n");
-  QStringEncoder gb("GB18030");
-  WriteFile("gb.csv", gb.encode(text));
-  Select(Find("成衣类"));
-  Import(dir.filePath("gb.csv"));
-  EXPECT_NE(previewed.indexOf("GB18030"), -1) << previewed.toStdString();
-  EXPECT_NE(previewed.indexOf("共有 2 条记录"), -1) << previewed.toStdString();
-  EXPECT_EQ(StoredBySqlcipher(),
-            (QStringList{"成衣类|衬衣|6901028095884|标题,带逗号|品名:衬衣\r\n第二行|单价:¥12.50;|Y|3",
-                         "成衣类|裤子 \"大号\"|123456780|-|品名:裤子|单价:30|N|0"}));
-  // The tree and the grid show the new rows at once.
-  EXPECT_NE(Find("成衣类", "裤子 \"大号\""), nullptr);
-  EXPECT_EQ(window->FlatduDBGrid1->model()->rowCount(), 5);
-  EXPECT_TRUE(boxes.contains("提示：|已导入 2 条记录。")) << boxes.join("\n").toStdString();
-}
-
-TEST_F(RecordFiles, OneBadRowStoresNothingAndNamesTheRow) {
-  QByteArray bytes = "模板名,条形码数据,打印数量\n";
-  for (int i = 0; i < 50; ++i) bytes += "t" + QByteArray::number(i) + ",6901028095884," + (i == 37 ? "abc" : "1") + "\n";
-  WriteFile("bad.csv", bytes);
-  Select(Find("电脑类"));
-  Import(dir.filePath("bad.csv"));
-  EXPECT_TRUE(previewed.isEmpty()) << "no preview for a refused file";
-  EXPECT_TRUE(StoredBySqlcipher().isEmpty());
-  ASSERT_FALSE(boxes.isEmpty());
-  EXPECT_NE(boxes.last().indexOf("第 39 行“打印数量”"), -1) << boxes.last().toStdString();
-  EXPECT_NE(boxes.last().indexOf("一条记录也没有导入"), -1);
-}
-
-TEST_F(RecordFiles, CancelledPreviewStoresNothingAndNoCategoryAsks) {
-  WriteFile("plain.csv", "demoName,barcode\nx,1\n");
-  Select(Root());
-  Import(dir.filePath("plain.csv"));  // the question for a category, cancelled
-  EXPECT_TRUE(previewed.isEmpty());
-  EXPECT_TRUE(StoredBySqlcipher().isEmpty());
-  categoryAnswer = "新分类";
-  Import(dir.filePath("plain.csv"), false);  // a category, then "取消" in the preview
-  EXPECT_NE(previewed.indexOf("新分类"), -1) << previewed.toStdString();
-  EXPECT_TRUE(StoredBySqlcipher().isEmpty());
-  Import(dir.filePath("plain.csv"));
-  EXPECT_EQ(StoredBySqlcipher(), QStringList{"新分类|x|1|-|-|-|N|0"});
-  EXPECT_NE(Find("新分类", "x"), nullptr);
-}
-
-TEST_F(RecordFiles, ExportThenImportGivesTheSameRows) {
-  Select(Root());
-  const QString path = dir.filePath("out.csv");
-  Export(path);
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray bytes = f.readAll();
-  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF打印,打印数量,模板名,条形码数据,标题(第一行)"));
-  const QStringList before = Table("cName");
-  Import(path);
-  const QStringList after = Table("cName");
-  ASSERT_EQ(after.size(), 12);
-  EXPECT_EQ(after.mid(6), before) << "the six seed rows again, categories and texts as they were";
-}
-
-TEST_F(RecordFiles, WrongCheckDigitShowsRedWithTipAndIsFixedForSelectedRows) {
-  Execute("update Labeldemo set barcode='6901028095881' where ID=1");
-  Execute("update Labeldemo set barcode='036000291450' where ID=2");
-  Select(Find("成衣类"));
-  window->PageControl1->setCurrentIndex(1);
-  window->show();
-  platform::DataGrid *grid = window->FlatduDBGrid1;
-  QApplication::processEvents();
-  const QRect cell = grid->visualRect(grid->model()->index(0, 3));
-  const QImage shot = grid->viewport()->grab().toImage();
-  int red = 0;
-  for (int x = cell.left(); x <= cell.right(); ++x)
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
-      const QColor c = shot.pixelColor(x, y);
-      if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
-    }
-  EXPECT_GT(red, 10) << "the wrong code is not drawn in red";
-  QHelpEvent tip(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
-  QApplication::sendEvent(grid->viewport(), &tip);
-  EXPECT_EQ(QToolTip::text(), "校验位应为 4，扫描枪可能读不出");
-
-  // Rows 1 and 2 selected by keyboard: click row 1, Shift+Down.
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
-  window->FixCheckDigitAction->trigger();
-  EXPECT_EQ(Table("barcode", "ID<=3"),
-            (QStringList{"成衣类/模板1/6901028095884", "成衣类/模板2/036000291452",
-                         "成衣类/模板3/123456782"}));
-  EXPECT_TRUE(boxes.contains("提示：|已修正 2 个条形码的校验位。")) << boxes.join("\n").toStdString();
-}
-
-TEST_F(RecordFiles, PrintingWrongCheckDigitsAsksOnceAndNoKeepsEverything) {
-  Execute("update Labeldemo set barcode='6901028095881', yesprn='Y' where ID in (1,2)");
-  Execute("update Labeldemo set barcode='96385070' where ID=2");
-  Select(Find("成衣类"));
-  window->PageControl1->setCurrentIndex(1);
-  answerNo = true;
-  boxes.clear();
-  QTest::mouseClick(window->BitBtn18, Qt::LeftButton);
-  EXPECT_EQ(boxes, QStringList{"提示：|有 2 个条形码的校验位不对，扫描枪可能读不出。继续打印吗？"});
-  EXPECT_EQ(Table("yesprn", "ID<=2"), (QStringList{"成衣类/模板1/Y", "成衣类/模板2/Y"}))
-      << "the answer No leaves the marks as they were";
-}
-
 }  // namespace
+
+TEST_F(RecordGridTest, DeleteRemovesTheRowMovedToByKeys) {
+  ClickCell(0, 2);
+  EXPECT_EQ(dm->labelZQuery1.RecNo(), 0);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  ASSERT_EQ(HighlightedRow(), 2);
+  Delete();
+  EXPECT_EQ(boxes.last(), "提示：|删除将不能恢复!!");
+  EXPECT_EQ(Ids(), (QStringList{"成衣类/模板1/1", "成衣类/模板2/2", "电脑类/模板1/4",
+                                "电脑类/模板2/5", "家电类/模板1/6"}));
+  // The highlight stays where the deleted row was: the next record.
+  EXPECT_EQ(HighlightedRow(), 2);
+  EXPECT_EQ(dm->labelZQuery1.RecNo(), 2);
+
+  Key(Qt::Key_End);
+  Delete();  // 6
+  Key(Qt::Key_Home);
+  Delete();  // 1
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Up);
+  Delete();  // 4: the one above the last
+  EXPECT_EQ(Ids(), (QStringList{"成衣类/模板2/2", "电脑类/模板2/5"}));
+  Key(Qt::Key_PageUp);
+  Delete();
+  EXPECT_EQ(Ids(), (QStringList{"电脑类/模板2/5"}));
+}
+
+TEST_F(RecordGridTest, DeleteRemovesTheRowChosenByItsHeaderOrACell) {
+  ClickCell(0, 3);
+  ClickRowHeader(3);
+  ASSERT_EQ(HighlightedRow(), 3);
+  Delete();
+  EXPECT_EQ(Ids(), (QStringList{"成衣类/模板1/1", "成衣类/模板2/2", "成衣类/模板3/3",
+                                "电脑类/模板2/5", "家电类/模板1/6"}));
+  ClickRowHeader(4);
+  ClickCell(1, 5);
+  Delete();
+  EXPECT_EQ(Ids(), (QStringList{"成衣类/模板1/1", "成衣类/模板3/3", "电脑类/模板2/5",
+                                "家电类/模板1/6"}));
+}
+
+TEST_F(RecordGridTest, AfterAReloadTheHighlightIsTheQueryRow) {
+  ClickCell(0, 2);
+  Key(Qt::Key_Down);
+  ShowGridOf(Find("电脑类"));  // the grid reloads with that category
+  EXPECT_EQ(HighlightedRow(), 0);
+  Key(Qt::Key_Down);
+  Delete();
+  EXPECT_EQ(Table("ID", "bintype='电脑类'"), QStringList{"电脑类/模板1/4"});
+  // After the last row goes, nothing is highlighted and "删除" says so.
+  Delete();
+  EXPECT_EQ(HighlightedRow(), -1);
+  boxes.clear();
+  Delete();
+  EXPECT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes.last().contains("没有当前记录")) << boxes.last().toStdString();
+  EXPECT_EQ(Table("ID").size(), 4);
+}
+
+TEST_F(RecordGridTest, AnInPlaceEditStaysOnItsRowWhenTheKeysMoveOn) {
+  ClickCell(0, 2);
+  Key(Qt::Key_F2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "New9");
+  // Down ends the edit on row 0 and moves on to row 1.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(HighlightedRow(), 1);
+  EXPECT_EQ(Table("demoName", "ID=1"), QStringList{"成衣类/New9/New9"});
+  Delete();
+  EXPECT_EQ(Table("ID", "bintype='成衣类'"), (QStringList{"成衣类/New9/1", "成衣类/模板3/3"}));
+}
+
+TEST_F(RecordGridTest, TheRecordPictureFollowsTheHighlight) {
+  ClickCell(0, 2);
+  const QImage first = RecordPicture();
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  const QImage third = RecordPicture();
+  EXPECT_NE(first, third);
+  ClickCell(1, 2);
+  ClickCell(2, 2);  // the picture a click on the row draws
+  EXPECT_EQ(RecordPicture(), third);
+  ClickRowHeader(0);
+  EXPECT_EQ(RecordPicture(), first);
+}
+
+TEST_F(RecordGridTest, CopyCountsAreWholeNumbersUpTo100000) {
+  struct Case {
+    const char *typed;
+    const char *stored;  // the count in the table afterwards, with its type
+    bool refused;
+  };
+  const Case cases[] = {
+      {"abc", "0/integer", true},        {"7", "7/integer", false},
+      {"-1", "7/integer", true},         {"100001", "7/integer", true},
+      {"1.5", "7/integer", true},        {"", "7/integer", true},
+      {" 100000 ", "100000/integer", false}, {"0", "0/integer", false},
+  };
+  ClickCell(1, 2);
+  for (const Case &c : cases) {
+    boxes.clear();
+    Grid()->setCurrentIndex(Grid()->model()->index(1, 1));
+    Key(Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, Grid());
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor)) << editor->metaObject()->className();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, c.typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // Return ends the edit from the event loop
+    platform::Query q(&dm->BenDataBase);
+    q.SetSQL("select printzan || '/' || typeof(printzan) as v from Labeldemo where ID=2");
+    q.Open();
+    EXPECT_EQ(q.AsString("v"), c.stored) << c.typed;
+    if (c.refused) {
+      ASSERT_EQ(boxes.size(), 1) << c.typed;
+      EXPECT_TRUE(boxes[0].contains("“打印数量”只能填写 0 到 100000 之间的整数"))
+          << boxes[0].toStdString();
+    } else {
+      EXPECT_TRUE(boxes.isEmpty()) << c.typed << boxes.join("\n").toStdString();
+    }
+    EXPECT_EQ(Grid()->model()->index(1, 1).data().toString(), QString(c.stored).section('/', 0, 0));
+  }
+  // Only row 1 was touched.
+  EXPECT_EQ(Table("printzan"), (QStringList{"成衣类/模板1/0", "成衣类/模板2/0", "成衣类/模板3/0",
+                                            "电脑类/模板1/0", "电脑类/模板2/0", "家电类/模板1/0"}));
+}

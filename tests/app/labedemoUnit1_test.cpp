@@ -202,15 +202,15 @@ TEST_F(MainWindowTest, SettingsChooseTheFormatAtStart) {
   }
 }
 
-TEST_F(MainWindowTest, SettingsInAnotherEncodingGiveDefaults) {
+TEST_F(MainWindowTest, SettingsInUtf8AreReadAsSuch) {
   {
     QFile f(folder + "qvu.ini");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QString("[falbes]\r\nbardformat=0\r\ngongmi=小店\r\n").toUtf8());
   }
   Start();
-  EXPECT_TRUE(window->RadioButton3->isChecked());
-  EXPECT_EQ(window->Fgongmi, "Tarvel科技：5550123");
+  EXPECT_TRUE(window->RadioButton4->isChecked());
+  EXPECT_EQ(window->Fgongmi, "小店");
 }
 
 TEST_F(MainWindowTest, UnusableDatabaseIsReportedAndTheWindowStillOpens) {

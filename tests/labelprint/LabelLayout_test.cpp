@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
 #include "platform/PrinterDevice.h"
+#include "print/PrintDr2.h"
 
 using labelprint::LabelLayout;
 
@@ -208,6 +211,31 @@ TEST_F(LabelLayoutTest, BarcodesOnThePageScan) {
   found.sort();
   EXPECT_EQ(found, (QStringList{"CODE-128:ABC-123", "EAN-13:6901028095884"}));
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+// The progress window advances while the labels are recorded, one step at
+// a time and painted as it goes, and goes away with the job.
+TEST_F(LabelLayoutTest, ProgressAdvancesWhileRecording) {
+  printObject.SetShowProgress(true);
+  QStringList labels;
+  for (int i = 0; i < 40; ++i) labels << QStringLiteral("-;label %1;-").arg(i);
+  std::vector<int> shown;
+  QString caption;
+  layout.OnLabelDone = [&](int done, int) {
+    if (done != 1) return;
+    ASSERT_NE(printObject.ProgressBar, nullptr);
+    caption = printObject.ProgressBar->PrintCaption->text();
+    QObject::connect(printObject.ProgressBar->PrintBar, &QProgressBar::valueChanged,
+                     [&](int v) { shown.push_back(v); });
+  };
+  Print(labels);
+  EXPECT_EQ(caption, QStringLiteral("正在生成打印数据，请稍等....."));
+  ASSERT_FALSE(shown.empty()) << "the bar moved while recording";
+  EXPECT_EQ(shown.front(), 2);  // 1 of 40 is 2 %, then every label
+  EXPECT_EQ(shown.back(), 100);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_EQ(printObject.ProgressBar, nullptr);
+  EXPECT_EQ(pdfjudge::Pages(pdf), 2);
 }
 
 TEST_F(LabelLayoutTest, RefusedBarcodeStopsTheBatchAtThatLabel) {

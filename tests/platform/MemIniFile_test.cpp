@@ -1,10 +1,11 @@
 // The ini file format: UTF-16 LE with BOM, CRLF, one empty line after each
-// section, case-insensitive names, first '=' splits, other encodings read as
-// UTF-16 (and therefore give defaults).
+// section, case-insensitive names, first '=' splits; files in UTF-8 or
+// UTF-16 of either order read as such.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "platform/Exception.h"
@@ -90,15 +91,48 @@ TEST(MemIniFile, BooleansAreWholeNumbers) {
   }
 }
 
-TEST(MemIniFile, OtherEncodingsReadAsUtf16GiveDefaults) {
+TEST(MemIniFile, EachEncodingIsReadAsItselfAndUnreadableTextIsFlagged) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.ini");
-  const QByteArray utf8 = QString("[falbes]\r\ngongmi=小店\r\nbardformat=0\r\n").toUtf8();
-  for (const QByteArray &bytes : {utf8, utf8 + "x" /* odd length */, QByteArray("\xFF", 1)}) {
-    WriteBytes(path, bytes);
+  const QString text = "[falbes]\r\ngongmi=小店\r\nbardformat=0\r\n";
+  auto utf16 = [&](bool big) {
+    QByteArray b;
+    for (QChar c : text) {
+      const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+      b.append(big ? hi : lo).append(big ? lo : hi);
+    }
+    return b;
+  };
+  const QByteArray utf8 = text.toUtf8();
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    bool readable;
+  } cases[] = {
+      {"UTF-8", utf8, true},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8, true},
+      {"UTF-8, odd length", utf8 + "x", true},
+      {"UTF-16 LE", utf16(false), true},
+      {"UTF-16 LE with mark", "\xFF\xFE" + utf16(false), true},
+      {"UTF-16 BE", utf16(true), true},
+      {"UTF-16 BE with mark", "\xFE\xFF" + utf16(true), true},
+      {"8-bit Chinese", QStringEncoder("GB18030")(text), true},
+      {"no section", "gongmi=x\r\n", false},
+      {"binary", QByteArray("\xFF\x00\x01\x02", 4), false},
+  };
+  for (const Case &c : cases) {
+    WriteBytes(path, c.bytes);
     MemIniFile ini(path);
-    EXPECT_EQ(ini.ReadString("falbes", "gongmi", "D"), "D");
-    EXPECT_TRUE(ini.ReadBool("falbes", "bardformat", true));
+    EXPECT_EQ(ini.Undecodable(), !c.readable) << c.name;
+    if (!c.readable) continue;
+    EXPECT_EQ(ini.ReadString("falbes", "gongmi", "D"), "小店") << c.name;
+    EXPECT_FALSE(ini.ReadBool("falbes", "bardformat", true)) << c.name;
+  }
+  // Empty files and a bare mark (what an access to a missing file leaves)
+  // are simply empty.
+  for (const QByteArray &empty : {QByteArray(), QByteArray("\xFF\xFE"), QByteArray("\r\n ")}) {
+    WriteBytes(path, empty);
+    EXPECT_FALSE(MemIniFile(path).Undecodable());
   }
 }
 

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +17,7 @@
 #include "PrintTestSupport.h"
 #include "platform/Canvas.h"
 #include "print/PrintDr1.h"
+#include "print/PrintDr2.h"
 #include "print/PrintDrv.h"
 
 namespace {
@@ -212,8 +215,7 @@ TEST_F(PreviewWindow, PrintsAtFullScaleAndKeepsItsZoom) {
   });
 }
 
-// Right-aligned text and wide lines follow the zoom like everything else: the
-// margins take the zoom twice and the right-aligned writes divide it out again.
+// Right-aligned text and wide lines follow the zoom like everything else.
 TEST_F(PreviewWindow, RightAlignedTextAndWideLinesScaleWithTheZoom) {
   EXPECT_TRUE(po_->Start());
   po_->SetFontSize(20);
@@ -262,4 +264,133 @@ TEST_F(PreviewWindow, RightAlignedTextAndWideLinesScaleWithTheZoom) {
   const int zoomedWidth = seventy.lineBottom - seventy.lineTop + 1;
   EXPECT_LT(zoomedWidth, fullWidth) << "a wide line gets thinner with the zoom";
   EXPECT_NEAR(zoomedWidth, fullWidth * 0.64, 2);
+}
+
+// Text at a negative x goes to the left margin: at every zoom it starts where
+// the same text written at the margin's own x starts (each position takes the
+// zoom once).
+TEST_F(PreviewWindow, LeftMarginTextFollowsTheZoom) {
+  EXPECT_TRUE(po_->Start());
+  po_->SetMargins(0.5f, 10.5f, 1.5f, 6.5f);
+  po_->SetFontSize(20);
+  po_->WriteLine(-0.5f, 1.0f, QStringLiteral("HH"));  // the left margin
+  po_->WriteLine(1.5f, 2.0f, QStringLiteral("HH"));   // the same place, given
+  // Left edge of the ink between two heights (inches at 100 %).
+  auto leftInk = [](float scale, float top, float bottom) {
+    const QImage &img = DisplayPage->Picture();
+    int left = -1;
+    for (int y = int(96 * top * scale); y < int(96 * bottom * scale); ++y)
+      for (int x = 0; x < DisplayPage->width(); ++x)
+        if (qGray(img.pixel(x, y)) < 128) {
+          if (left < 0 || x < left) left = x;
+          break;
+        }
+    return left;
+  };
+  struct Row {
+    int entry;
+    float scale;
+  } rows[] = {{0, 0.52f}, {1, 0.64f}, {4, 1.0f}};
+  QTimer::singleShot(0, [&] {
+    TPreviewForm *form = CurrentPreview;
+    ASSERT_NE(form, nullptr);
+    for (const Row &r : rows) {
+      form->ZoomFactor->setCurrentIndex(r.entry);
+      form->ZoomFactorChange();
+      const int margin = leftInk(r.scale, 1.0f, 1.6f), given = leftInk(r.scale, 2.0f, 2.6f);
+      const QString entry = form->ZoomFactor->currentText();
+      ASSERT_GT(given, 0) << entry.toStdString();
+      EXPECT_NEAR(given, 96 * 1.5 * r.scale, 4) << entry.toStdString();
+      EXPECT_NEAR(margin, given, 1) << entry.toStdString() << ": left-margin text";
+    }
+    form->close();
+  });
+  po_->Quit();
+}
+
+namespace {
+// A click as the window system delivers it: to the window, at the widget's
+// centre, subject to the modality of other windows.
+void WindowClick(QWidget *widget) {
+  QWidget *top = widget->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                    widget->mapTo(top, widget->rect().center()));
+}
+
+// The page number whose mark (Page n: a square at n in, 1 in) a printed page
+// carries, 0 for none, -1 for several.
+int PrintedMark(const QString &pdf, int page) {
+  const QImage img = RenderPdfPage(pdf, page, 20);
+  if (img.isNull()) return 0;
+  int shown = 0;
+  for (int n = 1; n <= 6; ++n)
+    if (!DarkBox(img, QRect(20 * n + 2, 22, 6, 6)).isEmpty()) shown = shown ? -1 : n;
+  return shown;
+}
+}  // namespace
+
+// While the pages go to the printer the preview takes no input: page buttons,
+// keys and zoom changes during the pass leave every printed page whole.
+TEST_F(PreviewWindow, ClicksDuringAPrintPassChangeNothing) {
+  po_->SetStartPercent(P3_Seventy);
+  po_->SetShowProgress(true);
+  int ticks = 0;
+  RunPreview(6, [&](TPreviewForm &form) {
+    QTimer poke;
+    QPointer<TPreviewForm> shown(&form);
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+      if (!shown || !shown->isVisible()) return;  // closed under the pass
+      ++ticks;
+      WindowClick(form.NextPage);
+      WindowClick(form.LastPage);
+      QTest::mouseClick(form.NextPage, Qt::LeftButton);
+      form.NextPage->click();
+      QTest::keyClick(&form, Qt::Key_PageUp);
+      QTest::keyClicks(&form, QStringLiteral("-"));
+      QTest::keyClick(form.ZoomFactor, Qt::Key_Down);
+      WindowClick(form.CloseBtn);
+    });
+    poke.start(0);
+    form.PrintBtn->click();
+    poke.stop();
+    EXPECT_GE(ticks, 3) << "clicks came while the pages were printed";
+    ASSERT_TRUE(shown && form.isVisible()) << "Close did nothing during the pass";
+    EXPECT_EQ(form.CurrentPage, 1);
+    EXPECT_EQ(form.ZoomFactor->currentText(), QStringLiteral("70 %"));
+    EXPECT_EQ(JobPrintObject->GetScale(), 0.64f);
+    EXPECT_TRUE(form.NextPage->isEnabled()) << "the tool bar works again after the pass";
+    form.NextPage->click();
+    EXPECT_EQ(ShownMark(0.64f), 2);
+  });
+  ASSERT_EQ(PdfInfo(PdfPath(), QStringLiteral("Pages")), QStringLiteral("6"));
+  for (int page = 1; page <= 6; ++page)
+    EXPECT_EQ(PrintedMark(PdfPath(), page), page) << "printed page " << page;
+}
+
+// The progress window of a pass belongs to the preview: it is not shut out by
+// the modal preview, and its Cancel, clicked as the window system delivers
+// it, stops the pass.
+TEST_F(PreviewWindow, ProgressCancelWorksOverThePreview) {
+  po_->SetShowProgress(true);
+  bool owned = false;
+  RunPreview(6, [&](TPreviewForm &form) {
+    QTimer poke;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+      TPrintBarForm *bar = po_->ProgressBar;
+      // After page 2 of 6 (the bar is at 50 before it is shown).
+      if (!bar || !bar->isVisible() || bar->PrintBar->value() < 30) return;
+      owned = bar->windowHandle() && bar->windowHandle()->transientParent() == form.windowHandle();
+      poke.stop();
+      WindowClick(bar->CancelBtn);
+    });
+    poke.start(0);
+    form.PrintBtn->click();
+    poke.stop();
+  });
+  EXPECT_TRUE(owned) << "the progress window has the preview as owner";
+  ASSERT_EQ(boxes_.size(), 1u) << "the cancel button asked";
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("放异打印吗？"));
+  const int printed = PdfInfo(PdfPath(), QStringLiteral("Pages")).toInt();
+  EXPECT_GE(printed, 2);
+  EXPECT_LT(printed, 6) << "cancelled during the pass";
 }

@@ -4,9 +4,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QPageRanges>
+#include <QPrinter>
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "PrintTestSupport.h"
@@ -229,6 +234,50 @@ TEST_F(PrintEnd, PrintDialogRangeAndProgress) {
   EXPECT_TRUE(pages[1].contains(QStringLiteral("body3")));
 }
 
+// A page list chosen in the print dialog prints exactly those pages, each
+// once, and is taken off the printer so that nothing picks pages again.
+TEST_F(PrintEnd, PrintDialogPageListPrintsThosePagesOnce) {
+  struct Row {
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<QString> pages;
+    std::vector<int> progress;
+  } rows[] = {
+      {{{4, 4}, {2, 2}}, {"body2", "body4"}, {50, 100}},
+      {{{1, 1}, {3, 4}}, {"body1", "body3", "body4"}, {33, 67, 100}},
+      {{{2, 4}}, {"body2", "body3", "body4"}, {33, 67, 100}},
+  };
+  for (const Row &r : rows) {
+    po_->SetShowPrintDialog(true);
+    po_->SetShowProgress(true);
+    QPrinter *printer = nullptr;
+    SetPrintDialogRunner([&](QPrintDialog &d) {
+      printer = d.printer();
+      QPageRanges ranges;
+      for (auto [from, to] : r.ranges) ranges.addRange(from, to);
+      d.setPrintRange(QAbstractPrintDialog::PageRange);
+      printer->setPageRanges(ranges);
+      return int(QDialog::Accepted);
+    });
+    std::vector<int> progress;
+    bool rangesLeft = true;
+    po_->OnFirstPage = [&](QObject *) {
+      rangesLeft = !printer->pageRanges().isEmpty() ||
+                   printer->printRange() != QPrinter::AllPages;
+      QObject::connect(po_->ProgressBar->PrintBar, &QProgressBar::valueChanged,
+                       [&](int v) { progress.push_back(v); });
+    };
+    QFile::remove(PdfPath());
+    ASSERT_TRUE(po_->Start());
+    RecordPages(5);
+    po_->Quit();
+    const auto pages = PrintedPages();
+    ASSERT_EQ(pages.size(), r.pages.size()) << r.pages.front().toStdString();
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], r.pages[i]);
+    EXPECT_EQ(progress, r.progress);
+    EXPECT_FALSE(rangesLeft) << "the printer keeps no page range of its own";
+  }
+}
+
 TEST_F(PrintEnd, PrintDialogCancelledPrintsNothing) {
   po_->SetShowPrintDialog(true);
   SetPrintDialogRunner([](QPrintDialog &) { return int(QDialog::Rejected); });
@@ -283,6 +332,38 @@ TEST_F(PrintEnd, CancelWhileRecordingPrintsNothing) {
   EXPECT_EQ(po_->ProgressBar, nullptr);
   EXPECT_TRUE(po_->Quit()) << "a second Quit closes nothing and still answers True";
   EXPECT_EQ(done, 2);
+}
+
+// A job recorded while a modal window is up (the label window): the progress
+// window belongs to that window, and its Cancel, clicked as the window system
+// delivers it, is not shut out by the window's modality.
+TEST_F(PrintEnd, CancelWhileRecordingUnderAModalWindow) {
+  po_->SetShowProgress(true);
+  po_->SetShowCancelBtn(true);
+  QDialog labelWindow;
+  bool owned = false;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(po_->Start());
+    TPrintBarForm *bar = po_->ProgressBar;
+    owned = bar->windowHandle() &&
+            bar->windowHandle()->transientParent() == labelWindow.windowHandle();
+    for (int i = 1; i <= 20 && po_->PrintingStatus(); ++i) {
+      RecordPages(1);
+      if (i == 5) {
+        QWidget *top = bar->CancelBtn->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          bar->CancelBtn->mapTo(top, bar->CancelBtn->rect().center()));
+      }
+      po_->UpdateBar(i * 5);
+    }
+    po_->Quit();
+    labelWindow.accept();
+  });
+  labelWindow.exec();
+  EXPECT_TRUE(owned) << "the progress window has the modal window as owner";
+  ASSERT_EQ(boxes_.size(), 1u) << "the cancel button asked";
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("放异打印吗？"));
+  EXPECT_FALSE(Printed());
 }
 
 TEST_F(PrintEnd, EventsFireInOrder) {

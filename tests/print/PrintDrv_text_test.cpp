@@ -250,6 +250,7 @@ TEST_F(TextRecording, WrapText) {
   po_->SetFontInfo(kMono);
   const float ch = po_->GetTextWidthInches(QStringLiteral("a"));
   const float five = 5.5f * ch;
+  const float han = po_->GetTextWidthInches(QStringLiteral("一"));
   struct Row {
     QString text;
     float span;
@@ -262,14 +263,21 @@ TEST_F(TextRecording, WrapText) {
        {"ab", "cd", "ef"},
        "CR LF and CR break; trailing LF dropped"},
       {QStringLiteral("a\tb c"), 10 * ch, {"a  b c"}, "a tab is two spaces"},
-      {QStringLiteral("abcdefghij"),
+      {QStringLiteral("abcdefghijkl"),
        five,
-       {"", "", "", "", "", "abcdefghij"},
-       "an over-long word is never split"},
-      {QStringLiteral("一二三四五"),
-       3.5f * po_->GetTextWidthInches(QStringLiteral("一")),
-       {"", "", "一二三四五"},
-       "Chinese without spaces"},
+       {"abcde", "fghij", "kl"},
+       "a word longer than the line breaks between its letters"},
+      {QStringLiteral("一二三四五"), 3.5f * han, {"一二三", "四五"}, "Chinese has no blanks"},
+      {QStringLiteral("ab 一二三四五六"),
+       3.5f * han,
+       {"ab", "一二三", "四五六"},
+       "mixed: the blank first, then between characters"},
+      {QStringLiteral("中文，English 混合"),
+       4.5f * han,
+       {"中文，", "English", "混合"},
+       "mixed: a comma is no blank"},
+      {QStringLiteral("x  abcdefg"), five, {"x ", "abcde", "fg"}, "a blank that starts a line"},
+      {QStringLiteral("一二"), 0.5f * han, {"一", "二"}, "a character wider than the line"},
       {QStringLiteral("short"), five, {"short"}, "fits whole"},
   };
   for (const Row &r : rows) {
@@ -282,6 +290,44 @@ TEST_F(TextRecording, WrapText) {
   QStringList out;
   po_->WrapText(QStringLiteral("abc def ghi"), out, 25.4f, 25.4f + po_->InchesToMM(five));
   EXPECT_EQ(out, QStringList({"abc", "def", "ghi"}));
+}
+
+// Long text without blanks: every line fits, no line is empty, nothing is
+// lost, and characters made of two code units (surrogate pairs, combining
+// marks) are never cut.
+TEST_F(TextRecording, TextWithoutBlanksWrapsBetweenCharacters) {
+  po_->SetFontInfo(kSans);
+  const float span = 2.0f;
+  struct Row {
+    QString text;
+    const char *what;
+  } rows[] = {
+      {QString(), "ten thousand Chinese characters"},
+      {QString(), "Chinese with Latin words and digits"},
+      {QString(3000, QLatin1Char('w')), "one long word"},
+      {QString(), "surrogate pairs and combining marks"},
+  };
+  for (int i = 0; i < 10000; ++i) rows[0].text += QChar(0x4E00 + (i * 37) % 20000);
+  for (int i = 0; i < 300; ++i)
+    rows[1].text += QStringLiteral("汉字ABC%1").arg(i);
+  for (int i = 0; i < 400; ++i)
+    rows[3].text += QString::fromUcs4(U"\U00020000e\u0301\u4E2D").mid(i % 2 * 2);
+  for (const Row &r : rows) {
+    QStringList out;
+    po_->WrapText(r.text, out, 1, 1 + span);
+    ASSERT_GT(out.size(), 2) << r.what;
+    EXPECT_EQ(out.join(QString()), r.text) << r.what << ": nothing lost or added";
+    for (const QString &line : out) {
+      ASSERT_FALSE(line.isEmpty()) << r.what;
+      EXPECT_LE(po_->GetTextWidthInches(line), span) << r.what << ": " << line.toStdString();
+      EXPECT_FALSE(line.front().isLowSurrogate() || line.back().isHighSurrogate() ||
+                   line.front().isMark())
+          << r.what << ": a character cut";
+    }
+    // Lines are filled: the next line's first character did not fit.
+    for (int k = 0; k + 1 < out.size(); ++k)
+      EXPECT_GT(po_->GetTextWidthInches(out[k] + out[k + 1].left(2)), span - 0.3f) << r.what;
+  }
 }
 
 TEST_F(TextRecording, WrappedWritesKeepTheLineAndMoveToANewPage) {

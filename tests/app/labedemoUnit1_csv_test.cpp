@@ -1,0 +1,191 @@
+// Record files and check digits, driven through the real window: "导入…" and
+// "导出…" with their dialogs, the red barcodes, "修正校验位" and the question
+// before printing. The sqlcipher command-line tool judges what is stored.
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTest>
+#include <QToolTip>
+
+#include "MainWindowFixture.h"
+#include "app/CsvImportDialog.h"
+
+namespace {
+
+class RecordFiles : public MainWindowFixture {
+ protected:
+  void WriteFile(const QString &name, const QByteArray &bytes) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  void Execute(const QString &sql) { dm->BenDataBase.Execute(sql); }
+  // Answers whatever dialog the command opens, as a person would: the file
+  // dialog gets the file name, the category question categoryAnswer (empty:
+  // "取消"), the preview "确定" (Return) or "取消".
+  void Answering(const QString &path, bool ok, const std::function<void()> &command) {
+    QTimer responder;
+    responder.setInterval(10);
+    QObject::connect(&responder, &QTimer::timeout, [&] {
+      QWidget *modal = QApplication::activeModalWidget();
+      if (auto *d = qobject_cast<QFileDialog *>(modal)) {
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+      } else if (auto *d = qobject_cast<app::TlabelAdForm1 *>(modal)) {
+        d->Edit1->setText(categoryAnswer);
+        (categoryAnswer.isEmpty() ? d->BitBtn2 : d->BitBtn1)->click();
+      } else if (auto *d = qobject_cast<app::TCsvImportDialog *>(modal)) {
+        previewed = d->Summary->text();
+        if (ok)
+          QTest::keyClick(d->OkButton, Qt::Key_Return);
+        else
+          QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+      }
+    });
+    responder.start();
+    command();
+  }
+  // "导入…" on the page "直接编辑".
+  void Import(const QString &path, bool ok = true) {
+    window->PageControl1->setCurrentIndex(1);
+    previewed.clear();
+    Answering(path, ok, [this] { QTest::mouseClick(window->ImportButton, Qt::LeftButton); });
+  }
+  void Export(const QString &path) {
+    window->PageControl1->setCurrentIndex(1);
+    Answering(path, true, [this] { QTest::mouseClick(window->ExportButton, Qt::LeftButton); });
+  }
+  // Rows after the six seed rows as the sqlcipher tool reads them from the
+  // keyed file: every text column in hex, so line breaks and commas survive.
+  QStringList StoredBySqlcipher() {
+    QProcess p;
+    p.start("sqlcipher", {dm->DatabasePath()});
+    p.write("PRAGMA key='8142';\n.headers off\n.mode list\n"
+            "select hex(bintype)||','||hex(demoName)||','||hex(barcode)||','||hex(labdi)||','||"
+            "hex(cName)||','||hex(danjain)||','||yesprn||','||printzan from Labeldemo where ID>6 order by ID;\n");
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000)) return {"sqlcipher did not finish"};
+    QStringList rows;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+      if (line.trimmed().isEmpty() || line.trimmed() == "ok") continue;
+      const QList<QByteArray> f = line.trimmed().split(',');
+      QStringList texts;
+      for (int i = 0; i < 6 && i < f.size(); ++i) texts << QString::fromUtf8(QByteArray::fromHex(f[i]));
+      for (int i = 6; i < f.size(); ++i) texts << QString::fromUtf8(f[i]);
+      rows << texts.join("|");
+    }
+    return rows;
+  }
+  QString previewed, categoryAnswer;
+};
+
+TEST_F(RecordFiles, Gb18030FileWithQuotedCommasAndLineBreaksImportsExactly) {
+  const QString text = QStringLiteral(
+      "模板名,条形码数据,标题(第一行),品名(第三行),单价(最后行),打印,打印数量\r\n"
+      "衬衣,6901028095884,\"标题,带逗号\",\"品名:衬衣\r\n第二行\",单价:¥12.50;,Y,3\r\n"
+      "\"裤子 \"\"大号\"\"\",123456780,,品名:裤子,单价:30,N,\r\n");
+  QStringEncoder gb("GB18030");
+  WriteFile("gb.csv", gb.encode(text));
+  Select(Find("成衣类"));
+  Import(dir.filePath("gb.csv"));
+  EXPECT_NE(previewed.indexOf("GB18030"), -1) << previewed.toStdString();
+  EXPECT_NE(previewed.indexOf("共有 2 条记录"), -1) << previewed.toStdString();
+  EXPECT_EQ(StoredBySqlcipher(),
+            (QStringList{"成衣类|衬衣|6901028095884|标题,带逗号|品名:衬衣\r\n第二行|单价:¥12.50;|Y|3",
+                         "成衣类|裤子 \"大号\"|123456780|-|品名:裤子|单价:30|N|0"}));
+  // The tree and the grid show the new rows at once.
+  EXPECT_NE(Find("成衣类", "裤子 \"大号\""), nullptr);
+  EXPECT_EQ(window->FlatduDBGrid1->model()->rowCount(), 5);
+  EXPECT_TRUE(boxes.contains("提示：|已导入 2 条记录。")) << boxes.join("\n").toStdString();
+}
+
+TEST_F(RecordFiles, OneBadRowStoresNothingAndNamesTheRow) {
+  QByteArray bytes = "模板名,条形码数据,打印数量\n";
+  for (int i = 0; i < 50; ++i) bytes += "t" + QByteArray::number(i) + ",6901028095884," + (i == 37 ? "abc" : "1") + "\n";
+  WriteFile("bad.csv", bytes);
+  Select(Find("电脑类"));
+  Import(dir.filePath("bad.csv"));
+  EXPECT_TRUE(previewed.isEmpty()) << "no preview for a refused file";
+  EXPECT_TRUE(StoredBySqlcipher().isEmpty());
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_NE(boxes.last().indexOf("第 39 行“打印数量”"), -1) << boxes.last().toStdString();
+  EXPECT_NE(boxes.last().indexOf("一条记录也没有导入"), -1);
+}
+
+TEST_F(RecordFiles, CancelledPreviewStoresNothingAndNoCategoryAsks) {
+  WriteFile("plain.csv", "demoName,barcode\nx,1\n");
+  Select(Root());
+  Import(dir.filePath("plain.csv"));  // the question for a category, cancelled
+  EXPECT_TRUE(previewed.isEmpty());
+  EXPECT_TRUE(StoredBySqlcipher().isEmpty());
+  categoryAnswer = "新分类";
+  Import(dir.filePath("plain.csv"), false);  // a category, then "取消" in the preview
+  EXPECT_NE(previewed.indexOf("新分类"), -1) << previewed.toStdString();
+  EXPECT_TRUE(StoredBySqlcipher().isEmpty());
+  Import(dir.filePath("plain.csv"));
+  EXPECT_EQ(StoredBySqlcipher(), QStringList{"新分类|x|1|-|-|-|N|0"});
+  EXPECT_NE(Find("新分类", "x"), nullptr);
+}
+
+TEST_F(RecordFiles, ExportThenImportGivesTheSameRows) {
+  Select(Root());
+  const QString path = dir.filePath("out.csv");
+  Export(path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF打印,打印数量,模板名,条形码数据,标题(第一行)"));
+  const QStringList before = Table("cName");
+  Import(path);
+  const QStringList after = Table("cName");
+  ASSERT_EQ(after.size(), 12);
+  EXPECT_EQ(after.mid(6), before) << "the six seed rows again, categories and texts as they were";
+}
+
+TEST_F(RecordFiles, WrongCheckDigitShowsRedWithTipAndIsFixedForSelectedRows) {
+  Execute("update Labeldemo set barcode='6901028095881' where ID=1");
+  Execute("update Labeldemo set barcode='036000291450' where ID=2");
+  Select(Find("成衣类"));
+  window->PageControl1->setCurrentIndex(1);
+  window->show();
+  platform::DataGrid *grid = window->FlatduDBGrid1;
+  QApplication::processEvents();
+  const QRect cell = grid->visualRect(grid->model()->index(0, 3));
+  const QImage shot = grid->viewport()->grab().toImage();
+  int red = 0;
+  for (int x = cell.left(); x <= cell.right(); ++x)
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
+    }
+  EXPECT_GT(red, 10) << "the wrong code is not drawn in red";
+  QHelpEvent tip(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(grid->viewport(), &tip);
+  EXPECT_EQ(QToolTip::text(), "校验位应为 4，扫描枪可能读不出");
+
+  // Rows 1 and 2 selected by keyboard: click row 1, Shift+Down.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+  window->FixCheckDigitAction->trigger();
+  EXPECT_EQ(Table("barcode", "ID<=3"),
+            (QStringList{"成衣类/模板1/6901028095884", "成衣类/模板2/036000291452",
+                         "成衣类/模板3/123456782"}));
+  EXPECT_TRUE(boxes.contains("提示：|已修正 2 个条形码的校验位。")) << boxes.join("\n").toStdString();
+}
+
+TEST_F(RecordFiles, PrintingWrongCheckDigitsAsksOnceAndNoKeepsEverything) {
+  Execute("update Labeldemo set barcode='6901028095881', yesprn='Y' where ID in (1,2)");
+  Execute("update Labeldemo set barcode='96385070' where ID=2");
+  Select(Find("成衣类"));
+  window->PageControl1->setCurrentIndex(1);
+  answerNo = true;
+  boxes.clear();
+  QTest::mouseClick(window->BitBtn18, Qt::LeftButton);
+  EXPECT_EQ(boxes, QStringList{"提示：|有 2 个条形码的校验位不对，扫描枪可能读不出。继续打印吗？"});
+  EXPECT_EQ(Table("yesprn", "ID<=2"), (QStringList{"成衣类/模板1/Y", "成衣类/模板2/Y"}))
+      << "the answer No leaves the marks as they were";
+}
+
+}  // namespace
