@@ -1,6 +1,8 @@
 // The main window's record files and check digits: "导入…" and "导出…" of
 // CSV files, the red barcodes whose check digit is wrong, "修正校验位", and
 // the question before a job that holds such barcodes.
+#include <QFile>
+#include <QFileInfo>
 #include <QAction>
 #include <QHelpEvent>
 #include <QLayout>

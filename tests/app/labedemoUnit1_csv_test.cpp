@@ -153,10 +153,13 @@ TEST_F(RecordFiles, WrongCheckDigitShowsRedWithTipAndIsFixedForSelectedRows) {
   platform::DataGrid *grid = window->FlatduDBGrid1;
   QApplication::processEvents();
   const QRect cell = grid->visualRect(grid->model()->index(0, 3));
+  // Row 1 is the highlighted record, drawn in the highlight's colours; row 2
+  // shows the red text as the shop owner sees it.
+  const QRect second = grid->visualRect(grid->model()->index(1, 3));
   const QImage shot = grid->viewport()->grab().toImage();
   int red = 0;
-  for (int x = cell.left(); x <= cell.right(); ++x)
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+  for (int x = second.left(); x <= second.right(); ++x)
+    for (int y = second.top(); y <= second.bottom(); ++y) {
       const QColor c = shot.pixelColor(x, y);
       if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
     }
