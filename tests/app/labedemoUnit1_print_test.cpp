@@ -188,7 +188,9 @@ TEST_F(PrintCommandsTest, ASemicolonInATextStaysInItsLine) {
   // The full-width "；" (which the text reader may give back as ";") keeps
   // each text on its own line.
   EXPECT_TRUE(text.contains(QRegularExpression("品名:衣[;；]裤"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QRegularExpression("单价:12.50[;；]"))) << text.toStdString();
+  // (The bold price is set in two faces, Chinese and Latin; the text reader
+  // may put a blank where the face changes.)
+  EXPECT_TRUE(text.contains(QRegularExpression("单价 ?:12.50[;；]"))) << text.toStdString();
   EXPECT_TRUE(text.contains("型号:小号")) << text.toStdString();  // the lines after it stay
 
   // A template's texts the same way.
