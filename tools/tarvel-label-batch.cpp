@@ -3,6 +3,7 @@
 // window: to a PDF file, a named printer or the default printer.
 //
 //   tarvel-label-batch [--shop TEXT] [--format one|two]
+//                      [--stock NAME] [--start N] [--offset X,Y]
 //                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer)
 //                      [FILE|-|--csv FILE]
 //
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -59,11 +61,15 @@ const char kUsageText[] =
     "Prints one label per input line (label descriptors, UTF-8), 28 to an A4 page.\n"
     "  --shop TEXT        shop name at the foot of every label (default: the settings file)\n"
     "  --format one|two   barcode format (default: the settings file)\n"
-    "  --pdf FILE         write a PDF file; --dpi N sets its resolution (72 to 2400, default 600)\n"
+    "  --pdf FILE         write a PDF file; --dpi N sets its resolution (72 to 2400, default 600;\n"
+    "                     203 for roll stocks, with the bars on whole dots of their printers)\n"
     "  --printer NAME     print on this printer\n"
     "  --default-printer  print on the system's default printer\n"
     "  FILE|-             descriptors to print; standard input when absent or -\n"
     "  --csv FILE         print the records of a CSV file as the record grid prints them\n"
+    "  --stock NAME       label stock (default a4-4x7); --stock list prints the names\n"
+    "  --start N          the first page starts at cell N (across, then down; default 1)\n"
+    "  --offset X,Y       move everything X mm right and Y mm down (-10 to 10 each)\n"
     "At most 100000 labels and 64 KB per line. Exit status: 0 printed, 1 a barcode\n"
     "refused, 2 bad arguments or input, 3 no printer or the job or file not written.\n";
 
@@ -75,6 +81,9 @@ struct Options {
   bool defaultPrinter = false;
   int dpi = 600;
   bool dpiGiven = false;
+  labelprint::LabelJobOptions job;
+  int start = 1;
+  bool stockList = false;
 };
 
 int UsageError(const QString &message) {
@@ -123,6 +132,31 @@ int Parse(const QStringList &args, Options &o) {
       ++targets;
     } else if (!endOfOptions && a == QLatin1String("--csv")) {
       if (!value(o.csv) || o.csv.isEmpty()) return UsageError(QStringLiteral("--csv needs a file name"));
+    } else if (!endOfOptions && a == QLatin1String("--stock")) {
+      QString v;
+      if (!value(v) || v.isEmpty()) return UsageError(QStringLiteral("--stock needs a stock name"));
+      if (v == QLatin1String("list")) {
+        o.stockList = true;
+      } else if (const labelprint::LabelStock *stock = labelprint::FindStock(v)) {
+        o.job.stock = *stock;
+      } else {
+        return UsageError(QStringLiteral("unknown stock %1 (--stock list prints the names)").arg(v));
+      }
+    } else if (!endOfOptions && a == QLatin1String("--start")) {
+      QString v;
+      bool ok = false;
+      if (value(v)) o.start = v.toInt(&ok);
+      if (!ok) return UsageError(QStringLiteral("--start takes a cell number"));
+    } else if (!endOfOptions && a == QLatin1String("--offset")) {
+      QString v;
+      const QStringList xy = value(v) ? v.split(QLatin1Char(',')) : QStringList();
+      bool okX = false, okY = false;
+      if (xy.size() == 2) {
+        o.job.offsetXMm = xy[0].trimmed().toDouble(&okX);
+        o.job.offsetYMm = xy[1].trimmed().toDouble(&okY);
+      }
+      if (!okX || !okY || !(std::abs(o.job.offsetXMm) <= 10.0) || !(std::abs(o.job.offsetYMm) <= 10.0))
+        return UsageError(QStringLiteral("--offset takes X,Y in millimetres, each from -10 to 10"));
     } else if (!endOfOptions && a == QLatin1String("--default-printer")) {
       o.defaultPrinter = true;
       ++targets;
@@ -134,6 +168,18 @@ int Parse(const QStringList &args, Options &o) {
       inputGiven = true;
     }
   }
+  if (o.stockList) {
+    for (const labelprint::LabelStock &s : labelprint::BuiltInStocks()) {
+      const QByteArray line =
+          QStringLiteral("%1\t%2").arg(s.name, s.caption).toUtf8();
+      std::printf("%s\n", line.constData());
+    }
+    return kDone;
+  }
+  // Checked once the stock is known, whatever the order of the options.
+  if (o.start < 1 || o.start > o.job.stock.CellsPerPage())
+    return UsageError(QStringLiteral("--start takes a cell from 1 to %1").arg(o.job.stock.CellsPerPage()));
+  o.job.startCell = o.start;
   if (targets != 1)
     return UsageError(QStringLiteral("give exactly one of --pdf, --printer, --default-printer"));
   if (inputGiven && !o.csv.isEmpty())
@@ -269,6 +315,12 @@ int main(int argc, char **argv) {
       return kDevice;
     }
     probe.Discard();
+    // A roll stock's PDF is made for its thermal printer: at that printer's
+    // resolution, with the bars on its dots.
+    if (!options.dpiGiven && labelprint::StockPrinterDpi(options.job.stock) > 0) {
+      options.dpi = labelprint::StockPrinterDpi(options.job.stock);
+      options.job.dotsPerInch = options.dpi;
+    }
     platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(options.pdf, options.dpi));
   } else {
     auto device = std::make_unique<platform::SystemPrinterDevice>();
@@ -304,6 +356,7 @@ int main(int argc, char **argv) {
   layout.Fgongmi = *options.shop;
   layout.FPreview = false;
   layout.Fbarformated = *options.formatOne;
+  layout.Options = options.job;
   for (const Line &line : lines) layout.aabb << line.text;
 
   // Progress over the whole job: recording the labels is the first half,

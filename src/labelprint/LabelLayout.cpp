@@ -5,8 +5,11 @@
 #include "labelprint/LabelJob.h"
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
+#include "platform/PrinterDevice.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace labelprint {
@@ -41,6 +44,41 @@ QString FittedText(TMWPrintObject &p, const QString &text, double width) {
       hi = mid;
   }
   return lo == 0 ? QString() : text.left(ends[lo - 1]);
+}
+// The label's barcode picture with its top-left corner at (x, top) inches,
+// its rows stopping at the cell bottom. On a printer (dots > 0) each module
+// is a whole number of dots, the nearest to 1/96 in, and the corner is on a
+// dot; otherwise the picture keeps its size of 96 pixels to the inch.
+void PlaceBarcode(TMWPrintObject &p, platform::Picture &picture, double x, double top,
+                  double cellBottom, int dots) {
+  auto stopRows = [&](int room) {
+    if (room < picture.Height()) {
+      platform::Canvas &scratch = picture.canvas();
+      scratch.brush().color = clWhite;
+      scratch.brush().style = platform::bsSolid;
+      scratch.FillRect(QRect(0, std::max(room, 0), picture.Width(), picture.Height()));
+    }
+  };
+  if (dots > 0) {
+    // The device truncates inches to dots: half a dot more lands on the dot
+    // meant.
+    p.SetMeasure(mtInches);
+    const int n = std::max(1, static_cast<int>(std::lround(dots / 96.0)));
+    // Where the picture goes on screen pixels, taken to the dot at or before.
+    const double xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
+    const double ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
+    const double xd = (std::floor(xs * dots + 1e-6) + 0.5) / dots;
+    const double yd = (std::floor(ys * dots + 1e-6) + 0.5) / dots;
+    stopRows(static_cast<int>(std::floor((cellBottom - yd) * dots / n)));
+    p.PrintGraphic(static_cast<float>(xd), static_cast<float>(yd),
+                   static_cast<float>((picture.Width() * n + 0.5) / dots),
+                   static_cast<float>((picture.Height() * n + 0.5) / dots), picture);
+    return;
+  }
+  p.SetMeasure(mtPixels);
+  const int y = p.InchesToPixelsVertical(top);
+  stopRows(p.InchesToPixelsVertical(cellBottom) - y);
+  p.PrintGraphic(p.InchesToPixelsHorizontal(x), y, picture.Width(), picture.Height(), picture);
 }
 }  // namespace
 
@@ -90,7 +128,7 @@ bool LabelLayout::StartLabelJob() {
   MWPrintObject1->SetPreview(FPreview);
   MWPrintObject1->SetStreamPagesToPrinter(!FPreview);  // a job without preview streams
   MWPrintObject1->SetShowPrintDialog(false);
-  MWPrintObject1->SetPaperSize(PAPER_A4);
+  SetStockPage(*MWPrintObject1, Options.stock);
   MWPrintObject1->SetOrientation(poPortrait);
   return MWPrintObject1->Start();
 }
@@ -111,22 +149,30 @@ bool LabelLayout::DrawBarcode(const QString &text) {
 
 void LabelLayout::RunBatch() {
   JobStarted = StartLabelJob();
-  int c = 0, r = 0;
+  const LabelStock &stock = Options.stock;
+  const bool fitted = !stock.IsDefault();
+  // The first page starts at the chosen cell, counted across, then down.
+  const int first = std::clamp(Options.startCell, 1, stock.CellsPerPage()) - 1;
+  int c = first % stock.columns, r = first / stock.columns;
   const int count = aabb.size();
   int shownShare = 0;
   for (int k = 0; k < count; ++k) {
     CurrentLabel = k;
     const DescriptorParts parts = SplitDescriptor(aabb[k]);
     Fjiage = parts.price;
-    DrawBarcode(parts.barcode);
-    WriteLabel(parts.lines, c, r);
-    if (++c == kColumns) {
+    if (fitted) {
+      WriteFittedLabel(parts.barcode, parts.lines, c, r);
+    } else {
+      DrawBarcode(parts.barcode);
+      WriteLabel(parts.lines, c, r);
+    }
+    if (++c == stock.columns) {
       c = 0;
       ++r;
     }
-    // A new page after every 28th label, but not after the last one: that
-    // would feed a blank sheet of label stock.
-    if ((k + 1) % kLabelsPerPage == 0 && k + 1 < count) {
+    // A new page after the page's last cell, but not after the last label:
+    // that would feed a blank sheet of label stock.
+    if (r == stock.rows && k + 1 < count) {
       c = 0;
       r = 0;
       MWPrintObject1->NewPage();
@@ -143,7 +189,13 @@ void LabelLayout::RunBatch() {
 
 void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   TMWPrintObject &p = *MWPrintObject1;
-  const LabelGeometry g = GeometryOf(c, r);
+  LabelGeometry g = GeometryOf(c, r);
+  // The printer's offset moves the whole label.
+  const double dx = Options.offsetXMm / 25.4, dy = Options.offsetYMm / 25.4;
+  g.x0 += dx;
+  g.xt += dx;
+  g.xr += dx;
+  g.y0 += dy;
   const double cellBottom = g.y0 + kRowPitch;
   p.SetMeasure(mtInches);
   p.SetFontSize(8);
@@ -165,19 +217,9 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
 
   double bottom;
   const bool hasPrice = Fjiage.size() >= 2;
+  const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options);
   if (!Image2->IsEmpty()) {
-    p.SetMeasure(mtPixels);
-    const int top = p.InchesToPixelsVertical(y + kLineStep);
-    // The barcode's pixels stop at the cell bottom.
-    const int room = p.InchesToPixelsVertical(cellBottom) - top;
-    if (room < Image2->Height()) {
-      platform::Canvas &scratch = Image2->canvas();
-      scratch.brush().color = clWhite;
-      scratch.brush().style = platform::bsSolid;
-      scratch.FillRect(QRect(0, std::max(room, 0), Image2->Width(), Image2->Height()));
-    }
-    p.PrintGraphic(p.InchesToPixelsHorizontal(g.xt), top, Image2->Width(), Image2->Height(),
-                   *Image2);
+    PlaceBarcode(p, *Image2, g.xt, y + kLineStep, cellBottom, dots);
     p.SetMeasure(mtInches);
     if (hasPrice) {
       p.SetFontSize(9);
@@ -223,6 +265,322 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   }
   p.SetFontSize(6);
   p.WriteLine(g.x0, yd + 0.13, kRuleText);
+}
+
+
+CellBox CellOf(const LabelJobOptions &o, int column, int row) {
+  const LabelStock &s = o.stock;
+  return CellBox{(s.leftMm + column * (s.cellWidthMm + s.gapXMm) + o.offsetXMm) / 25.4,
+                 (s.topMm + row * (s.cellHeightMm + s.gapYMm) + o.offsetYMm) / 25.4,
+                 s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
+}
+
+int BarcodeDotGrid(const LabelJobOptions &o) {
+  if (o.dotsPerInch >= 0) return o.dotsPerInch;
+  platform::PrinterDevice &device = platform::Printer();
+  if (dynamic_cast<platform::PdfFileDevice *>(&device)) return 0;
+  return std::max(0, device.LogicalDpiX());
+}
+
+void SetStockPage(TMWPrintObject &p, const LabelStock &stock) {
+  if (!stock.roll && std::abs(stock.pageWidthMm - 210.0) < 0.5 &&
+      std::abs(stock.pageHeightMm - 297.0) < 0.5)
+    p.SetPaperSize(PAPER_A4);
+  else
+    p.SetCustomPaperSize(static_cast<float>(stock.pageWidthMm / 25.4),
+                         static_cast<float>(stock.pageHeightMm / 25.4));
+}
+
+namespace {
+
+// The fitted label's measures, in inches and points. Sizes follow the cell
+// against the 2.0 x 1.6 in cell of the program's own sheet; no text is
+// smaller than 5 pt.
+constexpr int kMinPoints = 5;
+constexpr double kPadX = 0.03;   // cell edge to the dotted edge
+constexpr double kPadY = 0.03;   // cell edge to the first and last line
+constexpr double kMinBarInches = 0.16;  // bars lower than this scan badly
+
+int ScaledPoints(double points, double scale) {
+  return std::max(kMinPoints, static_cast<int>(std::lround(points * scale)));
+}
+
+double LineHeightAt(TMWPrintObject &p, int points, bool bold = false) {
+  p.SetFontStyle(bold ? unsigned(platform::fsBold) : 0u);
+  p.SetFontSize(static_cast<std::uint16_t>(points));
+  const double h = p.GetLineHeightInches();
+  p.SetFontStyle(0);
+  return h;
+}
+
+// Modules of light margin a scanner needs on each side of the bars.
+void QuietZones(barcode::TBarType type, int &left, int &right) {
+  if (type == barcode::bcCodeEAN13) {
+    left = 11;
+    right = 7;
+  } else {
+    left = right = 10;
+  }
+}
+
+}  // namespace
+
+void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList &lines, int c,
+                                   int r) {
+  TMWPrintObject &p = *MWPrintObject1;
+  p.SetMeasure(mtInches);
+  const CellBox cell = CellOf(Options, c, r);
+  const double scale = std::min(cell.w / 2.0, cell.h / 1.6);
+  const int rulePoints = ScaledPoints(8, scale), textPoints = ScaledPoints(8, scale),
+            pricePoints = ScaledPoints(9, scale), footPoints = ScaledPoints(6, scale),
+            dotPoints = kMinPoints;
+  const double ruleH = LineHeightAt(p, rulePoints), textH = LineHeightAt(p, textPoints),
+               priceH = LineHeightAt(p, pricePoints, true), footH = LineHeightAt(p, footPoints),
+               dotH = LineHeightAt(p, dotPoints);
+  p.SetFontSize(static_cast<std::uint16_t>(dotPoints));
+  const double dotW = p.GetTextWidthInches(QStringLiteral("."));
+  const double left = cell.x + kPadX, right = cell.x + cell.w - kPadX;  // dots inside these
+  const double xt = left + std::max(0.1 * scale, dotW + 0.02);
+  const double xe = right - dotW - 0.02;
+  const double top = cell.y + kPadY, bottom = cell.y + cell.h - kPadY;
+
+  // The barcode as the default layout draws it, cut to its bars, digits and
+  // quiet zones; it is printed k times its 96-per-inch size.
+  Image2->Clear();
+  const int dots = BarcodeDotGrid(Options);
+  const bool hasBarcode = barcodeText.size() >= kMinimumPrintedLength;
+  int barLeft = 0, barWidth = 0, quietL = 0, quietR = 0;
+  double k = 1.0;
+  barcode::TBarType type = barcode::bcCodeEAN13;
+  if (hasBarcode) {
+    BarCode1->SetBarCode(QString());
+    type = ChooseBarType(barcodeText);
+    BarCode1->SetBarType(type);
+    BarCode1->SetRatio(2.0);
+    BarCode1->SetBarCode(type == barcode::bcCodeEAN13 ? barcode::PrintedCode(barcodeText)
+                                                      : barcodeText);
+    barLeft = Fbarformated ? 8 : 0;
+    barWidth = BarCode1->GetBarWidth();
+    QuietZones(type, quietL, quietR);
+    // The bars and their quiet zones may take the cell's whole width
+    // between its margins; the quiet zones are white and cover nothing.
+    const double width = (barWidth + quietL + quietR) / 96.0;
+    k = std::min(1.0, (right - left) / width);
+    if (dots > 0) {
+      // A whole number of device dots per module: the largest that fits,
+      // up to twice the program's module of 1/96 in.
+      const int most = std::max(1, static_cast<int>(2.0 * dots / 96.0));
+      const int n =
+          std::clamp(static_cast<int>(std::floor((right - left) / width * dots / 96.0)), 1, most);
+      k = n * 96.0 / dots;
+    }
+  }
+  // Draws the bars barHeight pixels high; returns the picture's height.
+  auto drawBarcode = [&](int barHeight) {
+    platform::Picture drawn;
+    drawn.SetSize(barLeft + barWidth + quietL + quietR + 16, barHeight + 60);
+    BarCode1->Draw(drawn.canvas(), barLeft + quietL, 0, barHeight);
+    // Everything below the bars that is not white: the digits.
+    const QImage image = drawn.Image();
+    int inkBottom = barHeight;
+    for (int y = image.height() - 1; y > barHeight; --y) {
+      const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+      bool ink = false;
+      for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(row[x]) < 128;
+      if (ink) {
+        inkBottom = y + 1;
+        break;
+      }
+    }
+    Image2->SetImage(
+        image.convertToFormat(QImage::Format_RGB32)
+            .copy(barLeft, 0, barWidth + quietL + quietR, inkBottom));
+    return inkBottom;
+  };
+  const int preferredBar = std::max(12, static_cast<int>(std::lround(40 * scale)));
+  const int minimumBar =
+      std::min(preferredBar, static_cast<int>(std::ceil(kMinBarInches * 96.0 / k)));
+  int digitsPx = 0;
+  if (hasBarcode) digitsPx = drawBarcode(preferredBar) - preferredBar;
+  auto barcodeHeight = [&](int bar) { return (bar + digitsPx) * k / 96.0 + 0.02 * scale; };
+
+  // What goes on the label, top to bottom, each with its weight: the lower
+  // the weight, the sooner it is left out when the cell has no room.
+  enum Kind { kRule, kLine, kBarcode, kPrice, kShop, kFootRule };
+  struct Item {
+    Kind kind;
+    int weight;
+    double height;
+    QString text;
+    bool kept = false;
+  };
+  std::vector<Item> items;
+  items.push_back({kRule, 1, ruleH, kRuleText});
+  for (int i = 0; i < lines.size(); ++i)
+    items.push_back({kLine, i == 0 ? 50 : 10 - std::min(i, 8), textH, UpperLatin(lines[i])});
+  const bool hasPrice = Fjiage.size() >= 2;
+  if (hasBarcode) items.push_back({kBarcode, 100, 0.0, QString()});
+  if (hasPrice) items.push_back({kPrice, 100, priceH, Fjiage});
+  items.push_back({kShop, 40, textH, Fgongmi});
+  items.push_back({kFootRule, 0, footH, kRuleText});
+
+  int bar = preferredBar;
+  const double room = bottom - top;
+  double used = 0;
+  auto heightOf = [&](const Item &item) {
+    return item.kind == kBarcode ? barcodeHeight(bar) : item.height;
+  };
+  // The barcode and the price first: the bars shrink to make them fit.
+  for (Item &item : items)
+    if (item.weight == 100) {
+      item.kept = true;
+      used += heightOf(item);
+    }
+  if (hasBarcode && used > room) {
+    const double over = used - room;
+    bar = std::max(1, bar - static_cast<int>(std::ceil(over * 96.0 / k)));
+    used = 0;
+    for (Item &item : items)
+      if (item.kept) used += heightOf(item);
+  }
+  for (Item &item : items)  // still too much: the price goes, then the bars
+    if (used > room && item.kind == kPrice && item.kept) {
+      item.kept = false;
+      used -= item.height;
+    }
+  for (Item &item : items)
+    if (used > room && item.kind == kBarcode && item.kept) {
+      item.kept = false;
+      used -= barcodeHeight(bar);
+    }
+  // Then the rest by weight; the bars give up height down to their minimum.
+  std::vector<Item *> byWeight;
+  for (Item &item : items)
+    if (!item.kept && item.weight < 100) byWeight.push_back(&item);
+  std::stable_sort(byWeight.begin(), byWeight.end(),
+                   [](const Item *a, const Item *b) { return a->weight > b->weight; });
+  const bool barcodeKept = std::any_of(items.begin(), items.end(), [](const Item &i) {
+    return i.kind == kBarcode && i.kept;
+  });
+  for (Item *item : byWeight) {
+    if (used + item->height <= room) {
+      item->kept = true;
+      used += item->height;
+    } else if (barcodeKept && bar > minimumBar) {
+      const double give = barcodeHeight(bar) - barcodeHeight(minimumBar);
+      if (used - give + item->height <= room) {
+        const double over = used + item->height - room;
+        const int newBar = std::max(minimumBar, bar - static_cast<int>(std::ceil(over * 96.0 / k)));
+        used -= barcodeHeight(bar) - barcodeHeight(newBar);
+        bar = newBar;
+        item->kept = true;
+        used += item->height;
+      }
+    }
+  }
+
+  // Laid out top to bottom.
+  auto write = [&](double y, int points, bool bold, double x, double width, const QString &text) {
+    p.SetFontStyle(bold ? unsigned(platform::fsBold) : 0u);
+    p.SetFontSize(static_cast<std::uint16_t>(points));
+    p.WriteLine(static_cast<float>(x), static_cast<float>(y), FittedText(p, text, width));
+    p.SetFontStyle(0);
+  };
+  double y = top;
+  for (const Item &item : items) {
+    if (!item.kept) continue;
+    switch (item.kind) {
+      case kRule:
+        write(y, rulePoints, false, left, right - left, item.text);
+        break;
+      case kFootRule:
+        write(y, footPoints, false, left, right - left, item.text);
+        break;
+      case kLine:
+      case kShop:
+        write(y, textPoints, false, xt, xe - xt, item.text);
+        break;
+      case kPrice:
+        write(y, pricePoints, true, xt, xe - xt, item.text);
+        break;
+      case kBarcode: {
+        drawBarcode(bar);
+        double w = Image2->Width() * k / 96.0, h = Image2->Height() * k / 96.0;
+        double x = left + ((right - left) - w) / 2.0, yb = y + 0.01 * scale;
+        if (dots > 0) {
+          // Corner and size on whole dots (the device truncates inches to
+          // dots: half a dot more lands on the dot meant).
+          const long n = std::lround(k * dots / 96.0);
+          x = (std::floor(x * dots) + 0.5) / dots;
+          yb = (std::floor(yb * dots) + 0.5) / dots;
+          w = (Image2->Width() * n + 0.5) / dots;
+          h = (Image2->Height() * n + 0.5) / dots;
+        }
+        p.PrintGraphic(static_cast<float>(x), static_cast<float>(yb), static_cast<float>(w),
+                       static_cast<float>(h), *Image2);
+        break;
+      }
+    }
+    y += heightOf(item);
+  }
+
+  // Dotted edges down both sides, as far as the content goes.
+  p.SetFontSize(static_cast<std::uint16_t>(dotPoints));
+  const double step = std::max(0.08 * scale, dotH * 0.6);
+  const double end = std::min(y, bottom);
+  for (double x : {left, right - dotW})
+    for (double yd = top; yd + dotH <= end + 1e-9; yd += step)
+      p.WriteLine(static_cast<float>(x), static_cast<float>(yd), QStringLiteral("."));
+  p.SetFontSize(8);
+}
+
+void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
+  const LabelStock &stock = options.stock;
+  p.SetMeasure(mtInches);
+  p.SetPenColor(clBlack);
+  const double mm = 1.0 / 25.4;
+  const double dx = options.offsetXMm * mm, dy = options.offsetYMm * mm;
+  auto line = [&](double x1, double y1, double x2, double y2) {
+    p.DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+               static_cast<float>(y2), 1);
+  };
+  // Cell outlines, and a cross of 6 mm on each cell's top-left corner.
+  for (int r = 0; r < stock.rows; ++r)
+    for (int c = 0; c < stock.columns; ++c) {
+      const CellBox b = CellOf(options, c, r);
+      line(b.x, b.y, b.x + b.w, b.y);
+      line(b.x + b.w, b.y, b.x + b.w, b.y + b.h);
+      line(b.x + b.w, b.y + b.h, b.x, b.y + b.h);
+      line(b.x, b.y + b.h, b.x, b.y);
+      line(b.x - 3 * mm, b.y, b.x + 3 * mm, b.y);
+      line(b.x, b.y - 3 * mm, b.x, b.y + 3 * mm);
+    }
+  // Rulers from the page corner along the top and left edges: a tick each
+  // millimetre, longer each 5, numbered each 10.
+  const double pageW = stock.pageWidthMm, pageH = stock.pageHeightMm;
+  p.SetFontStyle(0);
+  p.SetFontSize(5);
+  for (int t = 0; t <= static_cast<int>(pageW); ++t) {
+    const double x = t * mm + dx;
+    const double len = (t % 10 == 0 ? 4.0 : t % 5 == 0 ? 2.5 : 1.5) * mm;
+    line(x, dy, x, dy + len);
+    if (t % 10 == 0 && t > 0 && t + 4 < pageW)
+      p.WriteLine(static_cast<float>(x + 0.3 * mm), static_cast<float>(dy + 3.0 * mm),
+                  QString::number(t));
+  }
+  for (int t = 0; t <= static_cast<int>(pageH); ++t) {
+    const double y = t * mm + dy;
+    const double len = (t % 10 == 0 ? 4.0 : t % 5 == 0 ? 2.5 : 1.5) * mm;
+    line(dx, y, dx + len, y);
+    if (t % 10 == 0 && t > 0 && t + 4 < pageH)
+      p.WriteLine(static_cast<float>(dx + 4.5 * mm), static_cast<float>(y - 1.0 * mm),
+                  QString::number(t));
+  }
+  p.SetFontSize(8);
+  p.WriteLine(static_cast<float>(dx + 20 * mm), static_cast<float>(dy + 8 * mm),
+              QStringLiteral("校准页  %1  偏移 %2, %3 mm")
+                  .arg(stock.name, QString::number(options.offsetXMm, 'f', 1),
+                       QString::number(options.offsetYMm, 'f', 1)));
 }
 
 void LabelLayout::FinishLabelJob() { MWPrintObject1->Quit(); }

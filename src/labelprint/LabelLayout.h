@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "labelprint/LabelStock.h"
 #include "print/PrintDrv.h"
 
 namespace barcode {
@@ -34,6 +35,26 @@ struct LabelGeometry {
 };
 LabelGeometry GeometryOf(int column, int row);
 
+// One cell of a stock, in inches from the page's top-left corner, the
+// job's offset included.
+struct CellBox {
+  double x, y, w, h;
+};
+CellBox CellOf(const LabelJobOptions &options, int column, int row);
+
+// The dot grid the job's barcodes are placed on (see
+// LabelJobOptions::dotsPerInch); 0 for exact shapes.
+int BarcodeDotGrid(const LabelJobOptions &options);
+
+// Sets the print object's page to the stock's: A4 portrait for sheets of
+// A4, a page of the label's size for rolls.
+void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
+
+// One page for measuring a printer's offset, on a started job: each cell's
+// outline, a cross at each cell's top-left corner and millimetre rulers
+// along the top and left edges. The job's offset moves it like the labels.
+void DrawCalibrationPage(TMWPrintObject &printObject, const LabelJobOptions &options);
+
 // Raises a to z only; every other character stays as it is.
 QString UpperLatin(const QString &text);
 
@@ -49,6 +70,9 @@ class LabelLayout {
   bool FPreview = false;                              // preview before printing
   bool Fbarformated = false;                          // barcode format one
   QString Fjiage;                                     // price line of the label being laid out
+  // Stock, first cell and printer offset; the defaults give the A4 sheet of
+  // 4 x 7 labels from its first cell, not shifted.
+  LabelJobOptions Options;
 
   // Components the layout works with; owned by whoever runs it.
   TMWPrintObject *MWPrintObject1 = nullptr;
@@ -68,7 +92,11 @@ class LabelLayout {
   // The whole batch: start, every label, finish. A barcode the control
   // refuses raises out of it, with the job left unfinished.
   void RunBatch();
+  // One label of the default stock (4 x 7 on A4), in column c, row r.
   void WriteLabel(const QStringList &lines, int c, int r);
+  // One label of any other stock: content scaled to the cell, the lines of
+  // least weight left out where the cell has no room for them.
+  void WriteFittedLabel(const QString &barcodeText, const QStringList &lines, int c, int r);
   // Ends the job: shows the preview, or prints every recorded page.
   virtual void FinishLabelJob();
 

@@ -49,7 +49,15 @@ struct LabelJobOptions {
   int startCell = 1;         // 1 .. stock.CellsPerPage(): first page only
   double offsetXMm = 0.0;    // -10.0 .. 10.0, positive moves right
   double offsetYMm = 0.0;    // -10.0 .. 10.0, positive moves down
+  // Barcode bars on whole device dots of this many per inch: -1 the
+  // printer's own resolution (none for a PDF file, which keeps exact shapes),
+  // 0 never, N a device of N dots per inch.
+  int dotsPerInch = -1;
 };
+
+// Dots per inch of the printer a stock is made for (203 for the thermal
+// printers of roll labels); 0 when it has none in particular.
+inline int StockPrinterDpi(const LabelStock &stock) { return stock.roll ? 203 : 0; }
 
 // Settings keys in the "falbes" section of qvu.ini.
 inline const QString kPrinterKey = QStringLiteral("printer");    // queue name; empty = 系统默认打印机

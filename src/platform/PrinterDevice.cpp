@@ -36,6 +36,17 @@ int OrientationCode(QPageLayout::Orientation o) {
   return o == QPageLayout::Landscape ? kOrientationLandscape : kOrientationPortrait;
 }
 
+bool CustomPage(const DeviceSettings &s) {
+  return s.paperCode == kPaperCodeCustom && s.customSizeMm.width() > 0 &&
+         s.customSizeMm.height() > 0;
+}
+
+// A page of its own size, portrait whichever side is longer, so that the
+// orientation code does not turn it.
+QPageSize CustomPageSize(const QSizeF &mm) {
+  return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- document
@@ -145,6 +156,11 @@ DeviceSettings SystemPrinterDevice::Settings() const {
 
 void SystemPrinterDevice::ApplySettings(const DeviceSettings &settings) {
   if (Printing()) return;
+  if ((settings.fields & DeviceSettings::PaperSizeField) && CustomPage(settings)) {
+    printer_->setPageSize(CustomPageSize(settings.customSizeMm));
+    printer_->setPageOrientation(QPageLayout::Portrait);
+    return;
+  }
   if (settings.fields & DeviceSettings::PaperSizeField) {
     const QPageSize::PageSizeId id = PageSizeForPaperCode(settings.paperCode);
     if (id != QPageSize::Custom) printer_->setPageSize(QPageSize(id));
@@ -369,9 +385,17 @@ DeviceSettings PdfFileDevice::Settings() const {
 
 void PdfFileDevice::ApplySettings(const DeviceSettings &settings) {
   if (Printing()) return;
+  if ((settings.fields & DeviceSettings::PaperSizeField) && CustomPage(settings)) {
+    settings_.paperCode = kPaperCodeCustom;
+    settings_.customSizeMm = settings.customSizeMm;
+    settings_.orientationCode = kOrientationPortrait;
+    return;
+  }
   if ((settings.fields & DeviceSettings::PaperSizeField) &&
-      PageSizeForPaperCode(settings.paperCode) != QPageSize::Custom)
+      PageSizeForPaperCode(settings.paperCode) != QPageSize::Custom) {
     settings_.paperCode = settings.paperCode;
+    settings_.customSizeMm = QSizeF();
+  }
   if (settings.fields & DeviceSettings::OrientationField)
     settings_.orientationCode = settings.orientationCode == kOrientationLandscape
                                     ? kOrientationLandscape
@@ -379,6 +403,9 @@ void PdfFileDevice::ApplySettings(const DeviceSettings &settings) {
 }
 
 QPageLayout PdfFileDevice::Layout() const {
+  if (CustomPage(settings_))
+    return QPageLayout(CustomPageSize(settings_.customSizeMm), QPageLayout::Portrait, unprintable_,
+                       QPageLayout::Inch);
   return QPageLayout(QPageSize(PageSizeForPaperCode(settings_.paperCode)),
                      OrientationOf(settings_.orientationCode), unprintable_, QPageLayout::Inch);
 }

@@ -17,6 +17,7 @@
 #include <QPageSize>
 #include <QPoint>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,6 +39,10 @@ QPageSize::PageSizeId PageSizeForPaperCode(int paperCode);
 // 0 when the page size has no code.
 int PaperCodeForPageSize(QPageSize::PageSizeId id);
 
+// The paper code of a page of its own size (a roll label, for one): the
+// size is the record's customSizeMm, width and height as the page stands.
+constexpr int kPaperCodeCustom = 256;
+
 // Orientation codes of the device settings record.
 constexpr int kOrientationPortrait = 1;
 constexpr int kOrientationLandscape = 2;
@@ -49,6 +54,7 @@ struct DeviceSettings {
   unsigned fields = PaperSizeField | OrientationField;
   int paperCode = 9;
   int orientationCode = kOrientationPortrait;
+  QSizeF customSizeMm;  // with paperCode kPaperCodeCustom only
 };
 
 class PrinterDevice {

@@ -667,8 +667,8 @@ bool TMWPrintObject::Start() {
   }
   ReadPrinterSpecs(true);
   WritePrinterSpecs(false);
-  PaperWidthInches = PaperSizeData(PaperDimension).width;
-  PaperHeightInches = PaperSizeData(PaperDimension).height;
+  PaperWidthInches = CustomPaper() ? CustomPaperWidth : PaperSizeData(PaperDimension).width;
+  PaperHeightInches = CustomPaper() ? CustomPaperHeight : PaperSizeData(PaperDimension).height;
   SetPreviewMode(!ImagePrinting);
   if (!ImagePrinting) {
     JobPages = std::make_unique<TMWPages>();
@@ -756,6 +756,10 @@ void TMWPrintObject::WritePrinterSpecs(bool RestoreState) {
     if (OrigPaperOrient == 0) return;  // nothing was saved
     s.paperCode = OrigPaperSize;
     s.orientationCode = OrigPaperOrient;
+  } else if (CustomPaper()) {
+    s.paperCode = platform::kPaperCodeCustom;
+    s.customSizeMm = QSizeF(InchesToMM(CustomPaperWidth), InchesToMM(CustomPaperHeight));
+    s.orientationCode = platform::kOrientationPortrait;
   } else {
     s.paperCode = PaperSizeData(PaperDimension).deviceCode;
     s.orientationCode = PageOrientation == poLandscape ? platform::kOrientationLandscape

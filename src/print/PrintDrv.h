@@ -199,7 +199,17 @@ class TMWPrintObject : public QObject {
   void GetPrinterSpecs();
   void SetPrinterSpecs();
   void SetOrientation(TPrinterOrientation Orient) { PageOrientation = Orient; }
-  void SetPaperSize(PaperSizes Size) { PaperDimension = Size; }
+  void SetPaperSize(PaperSizes Size) {
+    PaperDimension = Size;
+    CustomPaperWidth = CustomPaperHeight = 0;
+  }
+  // A page of its own size in inches (a roll label), portrait as given;
+  // SetPaperSize goes back to the standard sizes.
+  void SetCustomPaperSize(float Width, float Height) {
+    CustomPaperWidth = Width;
+    CustomPaperHeight = Height;
+  }
+  bool CustomPaper() const { return CustomPaperWidth > 0 && CustomPaperHeight > 0; }
   int GetPageNumber() const;
   int CurrentPageNumber() const;
 
@@ -446,6 +456,7 @@ class TMWPrintObject : public QObject {
   bool PrintingInternal = false;
   Percentages PreviewPercent = P6_Full;
   PaperSizes PaperDimension = PAPER_LETTER;
+  float CustomPaperWidth = 0, CustomPaperHeight = 0;  // inches; 0: a standard size
   bool PrintingOK = false;
   platform::Canvas *ImageCanvas = nullptr;
   bool ImagePrinting = false;
