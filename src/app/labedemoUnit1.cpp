@@ -109,6 +109,7 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   ConnectCommands();
   FormCreate();
   SetUpRecordCommands();
+  SetUpPrintOptions();
 }
 
 TlabedemoForm1::~TlabedemoForm1() {

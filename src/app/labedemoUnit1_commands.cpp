@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -339,6 +340,7 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   }
   q.First();
   q.EnableControls();
+  ApplyPrintSettings(form, StartLabel2->value());
   form.exec();
 }
 
@@ -357,6 +359,7 @@ void TlabedemoForm1::BitBtn9Click() {
   AddCopies(form.aabb, labelprint::TemplateDescriptor(NodeTemplateLines(node)), count);
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
+  ApplyPrintSettings(form, StartLabel1->value());
   form.exec();
 }
 
@@ -370,6 +373,7 @@ void TlabedemoForm1::SettingsClick() {
     dialog.exec();
   }
   loadini();
+  UpdateStartLabelRange();
 }
 
 void TlabedemoForm1::FormatChanged() {
