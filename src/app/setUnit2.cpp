@@ -51,6 +51,10 @@ TStockForm::TStockForm(const labelprint::LabelStock &start, QWidget *parent) : Q
   LeftMargin = MmBox(this, 0, 1000);
   GapX = MmBox(this, 0, 100);
   GapY = MmBox(this, 0, 100);
+  // Sheets are measured to a hundredth of a millimetre (6.35 mm = 1/4 in).
+  for (QDoubleSpinBox *box : {PageWidth, PageHeight, CellWidth, CellHeight, TopMargin, LeftMargin,
+                              GapX, GapY})
+    box->setDecimals(2);
   Roll = new QCheckBox(QStringLiteral("卷筒标签（每页一个标签）"), this);
   const std::pair<const char *, QWidget *> rows[] = {
       {"纸宽：", PageWidth},  {"纸高：", PageHeight},     {"列数：", Columns},
