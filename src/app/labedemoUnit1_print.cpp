@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
@@ -15,21 +17,25 @@
 namespace app {
 
 namespace {
-// A "起始标签" box placed in the tool bar row right after `after`.
+// A "起始标签" box placed in the tool bar row right after `after`, its
+// caption above it so that the row keeps its width.
 QSpinBox *StartLabelBox(QWidget *after) {
   QWidget *bar = after->parentWidget();
   auto *row = qobject_cast<QHBoxLayout *>(bar->layout());
-  auto *box = new QSpinBox(bar);
+  auto *cell = new QWidget(bar);
+  auto *stack = new QVBoxLayout(cell);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(1);
+  auto *box = new QSpinBox(cell);
   box->setRange(1, labelprint::kLabelsPerPage);
   box->setValue(1);
   box->setToolTip(QStringLiteral("第一页从第几个标签开始（先横后竖）"));
-  auto *caption = new QLabel(QStringLiteral("起始标签："), bar);
+  auto *caption = new QLabel(QStringLiteral("起始标签："), cell);
   caption->setBuddy(box);
-  if (row) {
-    const int at = row->indexOf(after) + 1;
-    row->insertWidget(at, caption);
-    row->insertWidget(at + 1, box);
-  }
+  stack->addWidget(caption);
+  stack->addWidget(box);
+  cell->setFixedWidth(std::max(caption->sizeHint().width(), box->sizeHint().width()));
+  if (row) row->insertWidget(row->indexOf(after) + 1, cell);
   return box;
 }
 }  // namespace

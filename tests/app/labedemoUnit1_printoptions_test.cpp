@@ -3,6 +3,7 @@
 // dialog kept across a restart and applied to the labels, and a custom stock
 // whose cells do not fit refused. Judged by pdfinfo and pdftotext -bbox.
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -58,7 +59,13 @@ void AnswerFileDialog(const QString &path, QString *suggested = nullptr) {
     name->setFocus();
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(name, path);
-    QTest::keyClick(name, Qt::Key_Return);
+    // The dialog's own "Save" button: Enter could go to the name box's
+    // completion list instead, when it happens to be open.
+    auto *buttons = f->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton *save = buttons->button(QDialogButtonBox::Save);
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
   });
 }
 
