@@ -125,6 +125,7 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   ConnectCommands();
   FormCreate();
   SetUpRecordCommands();
+  SetUpPrintOptions();
 }
 
 TlabedemoForm1::~TlabedemoForm1() {

@@ -20,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
@@ -28,6 +29,9 @@ class QTreeWidgetItem;
 
 namespace store {
 class TDataModule2;
+}
+namespace labelprint {
+class TpribarcodeForm2;
 }
 
 namespace app {
@@ -87,6 +91,15 @@ class TlabedemoForm1 : public QMainWindow {
   bool ConfirmCheckDigits(int wrong);
   QPushButton *ImportButton = nullptr, *ExportButton = nullptr;
   QAction *ImportAction = nullptr, *ExportAction = nullptr, *FixCheckDigitAction = nullptr;
+
+  // Print options beside the print commands: "起始标签" on both pages (1 to
+  // the cells of a page of the chosen stock); and the printer, stock and
+  // offset from the settings put on a label job.
+  void SetUpPrintOptions();
+  void UpdateStartLabelRange();
+  void ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
+  QSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
+  QSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
 
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -415,6 +416,7 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // straight away looks like its preview.
   form.Fbarformated = RadioButton3->isChecked();
   form.aabb = labels;
+  ApplyPrintSettings(form, StartLabel2->value());
   form.exec();
   ReturnFocus();
 }
@@ -442,6 +444,7 @@ void TlabedemoForm1::BitBtn9Click() {
   form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
+  ApplyPrintSettings(form, StartLabel1->value());
   form.exec();
   ReturnFocus();
 }
@@ -456,6 +459,7 @@ void TlabedemoForm1::SettingsClick() {
     dialog.exec();
   }
   loadini();
+  UpdateStartLabelRange();
 }
 
 void TlabedemoForm1::FormatChanged() {

@@ -1,12 +1,39 @@
 #pragma once
-// The settings dialog: the shop name printed at the foot of every label.
+// The settings dialog: the shop name printed at the foot of every label, and
+// on the page "打印设置" the printer, the label stock, the printer's offset
+// and the calibration page.
 #include <QDialog>
 
+#include "app/PrintSettings.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace app {
+
+// "自定义…": a label stock of the user's own, in millimetres. "确定" keeps
+// it only when every cell fits the page; otherwise it says what does not.
+class TStockForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TStockForm(const labelprint::LabelStock &start, QWidget *parent = nullptr);
+  labelprint::LabelStock Stock() const;
+
+  QDoubleSpinBox *PageWidth = nullptr, *PageHeight = nullptr, *CellWidth = nullptr,
+                 *CellHeight = nullptr, *TopMargin = nullptr, *LeftMargin = nullptr,
+                 *GapX = nullptr, *GapY = nullptr;
+  QSpinBox *Columns = nullptr, *Rows = nullptr;
+  QCheckBox *Roll = nullptr;
+  QPushButton *OkBtn = nullptr, *CancelBtn = nullptr;
+
+ private:
+  void OkClick();
+};
 
 class TsetForm2 : public QDialog {
   Q_OBJECT
@@ -18,12 +45,26 @@ class TsetForm2 : public QDialog {
   QLineEdit *Edit1 = nullptr;
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;  // "确定", "取消"
 
+  // Page "打印设置".
+  QComboBox *PrinterBox = nullptr;   // "系统默认打印机" and every installed queue
+  QComboBox *StockBox = nullptr;     // the built-in stocks and "自定义…"
+  QDoubleSpinBox *OffsetXBox = nullptr, *OffsetYBox = nullptr;  // "左右偏移", "上下偏移"
+  QPushButton *CalibrateBtn = nullptr;  // "打印校准页"
+
+  // The printing settings as the page shows them now.
+  PrintSettings ChosenPrintSettings() const;
+
  protected:
   void showEvent(QShowEvent *event) override;
 
  private:
   void OkClick();
+  void StockChosen(int index);
+  void CalibrateClick();
+  void ShowPrintSettings(const PrintSettings &settings);
   QString settingsFile_;
+  PrintSettings print_;  // as read, with the custom stock entered here
+  int stockIndex_ = 0;   // the stock chosen before "自定义…"
 };
 
 }  // namespace app

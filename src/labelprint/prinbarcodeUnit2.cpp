@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "barcode/pBarCode.h"
+#include "labelprint/LabelDevice.h"
 #include "platform/MessageBoxes.h"
 
 namespace labelprint {
@@ -60,7 +61,11 @@ void TpribarcodeForm2::Timer1Timer() {
   close();
 }
 
-void TpribarcodeForm2::BitBtn4Click() { RunBatch(); }
+void TpribarcodeForm2::BitBtn4Click() {
+  // A preview works without a printer installed; printing still needs one.
+  NoPrinterPreview virtualDevice(FPreview);
+  RunBatch();
+}
 
 void TpribarcodeForm2::FinishLabelJob() {
   LabelLayout::FinishLabelJob();

@@ -146,6 +146,15 @@ bool SystemPrinterDevice::SelectPrinter(const QString &name) {
   return true;
 }
 
+bool SystemPrinterDevice::SelectDefaultPrinter() {
+  if (Printing()) return false;
+  const QStringList names = Printers();
+  if (names.isEmpty()) return false;
+  const QString preferred = QPrinterInfo::defaultPrinterName();
+  printer_->setPrinterName(names.contains(preferred) ? preferred : names.first());
+  return true;
+}
+
 DeviceSettings SystemPrinterDevice::Settings() const {
   DeviceSettings s;
   const QPageLayout layout = printer_->pageLayout();
@@ -465,6 +474,17 @@ bool PdfFileDevice::EndDevice() {
     return false;
   }
   return true;
+}
+
+// ------------------------------------------------------- virtual printer
+
+VirtualPrinterDevice::VirtualPrinterDevice() : PdfFileDevice(QString(), 600) {}
+
+QString VirtualPrinterDevice::PrinterName() const { return QStringLiteral("虚拟打印机"); }
+
+QPagedPaintDevice *VirtualPrinterDevice::BeginDevice(const QString &) {
+  SetError(QStringLiteral("打印机没有安装."));
+  return nullptr;
 }
 
 // ------------------------------------------------------- program's printer

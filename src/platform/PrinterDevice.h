@@ -148,6 +148,9 @@ class SystemPrinterDevice : public PrinterDevice {
   // Whether the printer's queue exists and accepts jobs; false with the
   // reason in LastError().
   bool CheckQueue();
+  // Selects the system's default printer, or the first one; false when
+  // there is none.
+  bool SelectDefaultPrinter();
 
  protected:
   QPagedPaintDevice *BeginDevice(const QString &title) override;
@@ -202,6 +205,18 @@ class PdfFileDevice : public PrinterDevice {
   DeviceSettings settings_;
   std::unique_ptr<SafeFile> file_;
   std::unique_ptr<QPdfWriter> writer_;
+};
+
+// Stands in for the printer while a job is previewed on a machine with no
+// printer installed: an A4 (or the job's) page at 600 dpi. It prints
+// nothing; the preview saves such a job as a PDF file instead.
+class VirtualPrinterDevice : public PdfFileDevice {
+ public:
+  VirtualPrinterDevice();
+  QString PrinterName() const override;
+
+ protected:
+  QPagedPaintDevice *BeginDevice(const QString &title) override;
 };
 
 // The program's printer, like the one printer object of the desktop

@@ -713,6 +713,8 @@ class TPreviewForm : public QDialog {
   void LastPageClick();
   void PgNumbExit();
   void PrintBtnClick();
+  // "存为PDF": asks for a file name and writes every page into it.
+  void SavePdfClick();
   void FormResize();
   // Text of a status bar panel.
   QString StatusText(int panel) const;
@@ -726,6 +728,7 @@ class TPreviewForm : public QDialog {
   QWidget *Panel2 = nullptr;
   QPushButton *CloseBtn = nullptr;
   QPushButton *PrintBtn = nullptr;
+  QPushButton *SavePdfBtn = nullptr;  // "存为PDF"
   QLabel *ZoomLabel = nullptr;
   QComboBox *ZoomFactor = nullptr;
   QToolButton *FirstPage = nullptr;
@@ -753,6 +756,9 @@ class TPreviewForm : public QDialog {
   void UpdatePageButtons();
   void BuildToolBar();
   int PageBoxNumber() const;
+  // Runs a print pass (the printer's, or one into a PDF file) with the
+  // window shut to input meanwhile.
+  void RunPass(const std::function<void()> &pass);
 
   QWidget *page_area_ = nullptr;
   std::array<QLabel *, 3> status_panels_{};

@@ -2,6 +2,9 @@
 // keys, printing from the preview and the page total.
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -13,21 +16,24 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
 
+#include "platform/FileQuestions.h"
 #include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PrinterDevice.h"
 #include "print/PrintDr1.h"
 #include "print/PrintDrv.h"
 
 // ------------------------------------------------------------------ pictures
 
 namespace {
-enum class Glyph { First, Prev, Next, Last, Printer, Page };
+enum class Glyph { First, Prev, Next, Last, Printer, Page, Pdf };
 
 // The tool bar's pictures, drawn here so that they scale with nothing and
 // need no files.
@@ -79,6 +85,25 @@ QIcon DrawIcon(Glyph glyph, int size) {
       p.drawLine(QPointF(s * 0.32, s * 0.5), QPointF(s * 0.68, s * 0.5));
       p.drawLine(QPointF(s * 0.32, s * 0.65), QPointF(s * 0.6, s * 0.65));
       break;
+    case Glyph::Pdf: {
+      // A sheet with a folded corner and a red band across it.
+      QPainterPath sheet;
+      sheet.moveTo(s * 0.2, s * 0.08);
+      sheet.lineTo(s * 0.6, s * 0.08);
+      sheet.lineTo(s * 0.8, s * 0.28);
+      sheet.lineTo(s * 0.8, s * 0.92);
+      sheet.lineTo(s * 0.2, s * 0.92);
+      sheet.closeSubpath();
+      p.setBrush(Qt::white);
+      p.setPen(QPen(QColor(64, 64, 64), 1));
+      p.drawPath(sheet);
+      p.drawLine(QPointF(s * 0.6, s * 0.08), QPointF(s * 0.6, s * 0.28));
+      p.drawLine(QPointF(s * 0.6, s * 0.28), QPointF(s * 0.8, s * 0.28));
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(200, 0, 0));
+      p.drawRect(QRectF(s * 0.08, s * 0.45, s * 0.64, s * 0.3));
+      break;
+    }
   }
   return QIcon(pm);
 }
@@ -175,6 +200,14 @@ void TPreviewForm::BuildToolBar() {
   connect(PrevPage, &QToolButton::clicked, this, &TPreviewForm::PrevPageClick);
   connect(NextPage, &QToolButton::clicked, this, &TPreviewForm::NextPageClick);
   connect(LastPage, &QToolButton::clicked, this, &TPreviewForm::LastPageClick);
+
+  SavePdfBtn = new QPushButton(QStringLiteral("存为PDF"), Panel2);
+  SavePdfBtn->setGeometry(518, 3, 92, 23);
+  SavePdfBtn->setToolTip(QStringLiteral("save as PDF"));
+  SavePdfBtn->setIcon(DrawIcon(Glyph::Pdf, 16));
+  SavePdfBtn->setAutoDefault(false);
+  connect(SavePdfBtn, &QPushButton::clicked, this,
+          [this] { platform::RunGuarded([this] { SavePdfClick(); }); });
 }
 
 QString TPreviewForm::StatusText(int panel) const {
@@ -424,8 +457,7 @@ bool TPreviewForm::FormKeyDown(QKeyEvent *key) {
 
 // ----------------------------------------------------------------- printing
 
-void TPreviewForm::PrintBtnClick() {
-  if (!JobPrintObject || print_pass_) return;
+void TPreviewForm::RunPass(const std::function<void()> &pass) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const float kept = JobPrintObject->GetScale();
   JobPrintObject->SetScale(1);
@@ -435,7 +467,7 @@ void TPreviewForm::PrintBtnClick() {
   Panel2->setEnabled(false);
   PreviewPane->setEnabled(false);
   try {
-    JobPrintObject->PrintFromPreview();
+    pass();
   } catch (const std::exception &e) {
     platform::ShowException(e);
   }
@@ -443,6 +475,32 @@ void TPreviewForm::PrintBtnClick() {
   Panel2->setEnabled(true);
   PreviewPane->setEnabled(true);
   UpdatePageButtons();
-  JobPrintObject->SetScale(kept);
+  if (JobPrintObject) JobPrintObject->SetScale(kept);
   QApplication::restoreOverrideCursor();
+}
+
+void TPreviewForm::PrintBtnClick() {
+  if (!JobPrintObject || print_pass_) return;
+  // Previewed without a printer: the pages can go into a PDF file.
+  if (dynamic_cast<platform::VirtualPrinterDevice *>(&platform::Printer())) {
+    SavePdfClick();
+    return;
+  }
+  RunPass([] { JobPrintObject->PrintFromPreview(); });
+}
+
+void TPreviewForm::SavePdfClick() {
+  if (!JobPrintObject || print_pass_) return;
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  const QString suggested =
+      QDir(folder).filePath(QStringLiteral("标签-%1.pdf")
+                                .arg(QDateTime::currentDateTime().toString(
+                                    QStringLiteral("yyyyMMdd-HHmm"))));
+  QString fileName = platform::AskFileName(
+      this, {platform::FileQuestionKind::Save, QStringLiteral("存为PDF"), suggested,
+             QStringLiteral("PDF 文件 (*.pdf)")});
+  if (fileName.isEmpty()) return;
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".pdf");
+  RunPass([&fileName] { JobPrintObject->SaveToPdf(fileName); });
 }

@@ -363,6 +363,12 @@ class TMWPrintObject : public QObject {
   // when the printer did not get the document (a print dialog the user
   // cancels is no failure).
   bool PrintFromPreview();
+  // Writes every recorded page into a PDF file the way the print pass puts
+  // it on paper (at the printer's resolution, 600 dpi without one). The file
+  // is replaced only by the complete document: a cancel or a write failure
+  // leaves it as it was. False when nothing was written (the reason shown,
+  // a cancel excepted).
+  bool SaveToPdf(const QString &fileName);
   // Empties header, footer and page-number lines and the columns.
   void ClearLayout();
 
@@ -487,6 +493,7 @@ class TMWPrintObject : public QObject {
   // when the printer did not take the document (the user has been told).
   bool EndStream(bool complete);
   bool StreamRequested = false;
+  bool savingPdf_ = false;  // the print pass writes a PDF file: all of it or nothing
   bool stream_ = false;
   int streamed_ = 0;  // pages of the job already on the printer
   bool streamFailed_ = false;  // the device refused a page: the document is lost

@@ -428,7 +428,8 @@ bool TMWPrintObject::PrintFromPreview() {
     ProgressBar->SetCaptionColor(platform::ToQColor(BarTextColor));
     ProgressBar->CancelBtn->setVisible(true);
     PrintingInternal = true;
-    ProgressBar->SetDisplayText(QStringLiteral("Printing Report......."));
+    ProgressBar->SetDisplayText(savingPdf_ ? QStringLiteral("正在写入PDF文件，请稍等.....")
+                                           : QStringLiteral("Printing Report......."));
     if (QWidget *main = MainWindow())
       ProgressBar->move(main->x() + (main->width() - ProgressBar->width()) / 3,
                         main->y() + (main->height() - ProgressBar->height()) / 3);
@@ -443,6 +444,7 @@ bool TMWPrintObject::PrintFromPreview() {
   if (BeforePrint) BeforePrint(this);
   const bool begun = printer.BeginDoc(DocumentTitle);
   bool delivered = begun;
+  bool cancelled = false;  // stopped before the last page
   if (begun) {
     TheCanvas = printer.Canvas();
     CalculateMeasurements();
@@ -462,13 +464,18 @@ bool TMWPrintObject::PrintFromPreview() {
       if (UseProgress && ProgressBar)
         ProgressBar->UpdateBar(static_cast<int>(std::nearbyint(progress)));
       QCoreApplication::processEvents();
-      if (!PrintingOK) break;
+      if (!PrintingOK) {
+        cancelled = JobPages->NextToPrint(page) <= last;
+        break;
+      }
     }
     if (OnLastPage) OnLastPage(this);
     if (UseProgress && ProgressBar) ProgressBar->UpdateBar(100);
     SetFontAngle(0);
     // Pages already sent are printed also after a cancel; a document the
-    // device could not write or hand to the printer is not.
+    // device could not write or hand to the printer is not, nor a PDF file
+    // cut short.
+    if (cancelled && savingPdf_) delivered = false;
     if (delivered)
       delivered = printer.EndDoc();
     else
@@ -483,6 +490,43 @@ bool TMWPrintObject::PrintFromPreview() {
   // A cancel stops this pass only: the job itself, and a preview that runs
   // the pass, stay usable.
   PrintingOK = wasActive;
-  if (!delivered) platform::ShowMessage(printer.LastError());
+  if (!delivered && !(cancelled && savingPdf_)) platform::ShowMessage(printer.LastError());
   return delivered;
+}
+
+bool TMWPrintObject::SaveToPdf(const QString &fileName) {
+  if (!JobPages || fileName.isEmpty()) return false;
+  // The pages were laid out for this printer's dots: the same grid keeps
+  // them where printing puts them.
+  int dpi = platform::Printer().LogicalDpiX();
+  if (dpi <= 0) dpi = 600;
+  std::unique_ptr<platform::PrinterDevice> kept =
+      platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(fileName, dpi));
+  const bool keptDialog = ShowDialog;
+  const std::vector<int> keptChosen = JobPages->Chosen;
+  const int keptFirst = JobPages->FirstPage, keptLast = JobPages->LastPage;
+  ShowDialog = false;
+  JobPages->Chosen.clear();
+  JobPages->FirstPage = 1;
+  JobPages->LastPage = JobPages->Count();
+  savingPdf_ = true;
+  auto restore = [&] {
+    savingPdf_ = false;
+    ShowDialog = keptDialog;
+    if (JobPages) {
+      JobPages->Chosen = keptChosen;
+      JobPages->FirstPage = keptFirst;
+      JobPages->LastPage = keptLast;
+    }
+    platform::SetPrinter(std::move(kept));
+  };
+  bool written = false;
+  try {
+    written = PrintFromPreview();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return written;
 }

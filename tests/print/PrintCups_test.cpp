@@ -15,7 +15,10 @@
 
 #include <cups/cups.h>
 
+#include "PdfJudge.h"
 #include "PrintTestSupport.h"
+#include "labelprint/LabelDevice.h"
+#include "labelprint/prinbarcodeUnit2.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDrv.h"
 
@@ -357,3 +360,148 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
              .toStdString();
 }
 #endif
+
+// ------------------------------------------------ chosen printer, roll printer
+
+namespace {
+// A thermal roll printer: 203 dpi, one page size of 40 x 30 mm, taking PDF
+// as it comes.
+const char kRollPpd[] =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ROLL.PPD\"\n"
+    "*Manufacturer: \"Test\"\n*Product: \"(Roll)\"\n*ModelName: \"Test roll 203\"\n"
+    "*ShortNickName: \"Test roll 203\"\n*NickName: \"Test roll 203 dpi\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+    "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+    "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+    "*cupsFilter2: \"application/pdf application/pdf 0 -\"\n"
+    "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+    "*DefaultPageSize: w113h85\n"
+    "*PageSize w113h85/40 x 30 mm: \"<</PageSize[113.39 85.04]>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n"
+    "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+    "*DefaultPageRegion: w113h85\n"
+    "*PageRegion w113h85/40 x 30 mm: \"<</PageSize[113.39 85.04]>>setpagedevice\"\n"
+    "*CloseUI: *PageRegion\n"
+    "*DefaultImageableArea: w113h85\n*ImageableArea w113h85/40 x 30 mm: \"0 0 113.39 85.04\"\n"
+    "*DefaultPaperDimension: w113h85\n*PaperDimension w113h85/40 x 30 mm: \"113.39 85.04\"\n"
+    "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
+    "*DefaultResolution: 203dpi\n"
+    "*Resolution 203dpi/203 dpi: \"<</HWResolution[203 203]>>setpagedevice\"\n"
+    "*CloseUI: *Resolution\n";
+
+QStringList Codes(int n) {
+  QStringList codes;
+  for (int i = 0; i < n; ++i) {
+    // Twelve digits and their check digit.
+    QString code = QStringLiteral("690102809%1").arg(100 + i, 3, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int k = 0; k < 12; ++k) sum += (code[k].digitValue()) * (k % 2 ? 3 : 1);
+    codes << code + QString::number((10 - sum % 10) % 10);
+  }
+  return codes;
+}
+}  // namespace
+
+TEST_F(CupsPrinting, AChosenQueueThatHasGoneFallsBackToTheDefaultWithAMessage) {
+  const QString other = dir_.filePath(QStringLiteral("out/other.pdf"));
+  QString out;
+  ASSERT_EQ(Admin(QStringLiteral("lpadmin"),
+                  {QStringLiteral("-p"), QStringLiteral("second"), QStringLiteral("-E"),
+                   QStringLiteral("-v"), QStringLiteral("tarvelfile:") + other,
+                   QStringLiteral("-m"), QStringLiteral("raw")},
+                  &out),
+            0)
+      << out.toStdString();
+  QStringList boxes;
+  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+    boxes << r.text;
+    return platform::BoxAnswer::Ok;
+  });
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("second")).isEmpty());
+  EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("second"));
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QString()).isEmpty());
+  EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel")) << "系统默认打印机";
+
+  ASSERT_EQ(Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("second")}), 0);
+  const QString said = labelprint::UseChosenPrinter(QStringLiteral("second"));
+  EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel"));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], said);
+  EXPECT_TRUE(said.contains(QStringLiteral("“second”")) && said.contains(QStringLiteral("默认打印机")))
+      << said.toStdString();
+
+  // The label window then prints on the default printer.
+  {
+    labelprint::TpribarcodeForm2 form;
+    form.FPreview = false;
+    form.aabb << QStringLiteral("6901028095884;品名:衣服;-");
+    form.exec();
+  }
+  platform::SetBoxHandler(handler);
+  EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+  ASSERT_TRUE(WaitForOutput(30000));
+  EXPECT_EQ(pdfjudge::Barcodes(output_), QStringList{QStringLiteral("EAN-13:6901028095884")});
+  EXPECT_FALSE(QFile::exists(other));
+}
+
+TEST_F(CupsPrinting, ARollJobArrivesOnFortyByThirtyPagesThatScanAt203Dpi) {
+  const QString ppd = dir_.filePath(QStringLiteral("roll.ppd"));
+  ASSERT_TRUE(WriteFile(ppd, QString::fromLatin1(kRollPpd)));
+  const QString rollOut = dir_.filePath(QStringLiteral("out/roll.pdf"));
+  QString out;
+  ASSERT_EQ(Admin(QStringLiteral("lpadmin"),
+                  {QStringLiteral("-p"), QStringLiteral("roll"), QStringLiteral("-E"),
+                   QStringLiteral("-v"), QStringLiteral("tarvelfile:") + rollOut,
+                   QStringLiteral("-P"), ppd},
+                  &out),
+            0)
+      << out.toStdString();
+  QStringList boxes;
+  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+    boxes << r.text;
+    return platform::BoxAnswer::Ok;
+  });
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("roll")).isEmpty());
+  ASSERT_EQ(platform::Printer().PrinterName(), QStringLiteral("roll"));
+  const QStringList codes = Codes(10);
+  {
+    labelprint::TpribarcodeForm2 form;
+    form.FPreview = false;
+    form.Options.stock = *labelprint::FindStock(QStringLiteral("roll-40x30"));
+    for (const QString &c : codes) form.aabb << c + QStringLiteral(";品名:衣服;¥12.50");
+    form.exec();
+  }
+  platform::SetBoxHandler(handler);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+  QElapsedTimer clock;
+  clock.start();
+  while (!QFile::exists(rollOut) && clock.elapsed() < 30000) QThread::msleep(100);
+  ASSERT_TRUE(QFile::exists(rollOut)) << "no job reached the roll queue";
+  EXPECT_EQ(PdfInfo(rollOut, QStringLiteral("Pages")), QStringLiteral("10"));
+  const QString size = PdfInfo(rollOut, QStringLiteral("Page size"));
+  const QStringList parts = size.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_GE(parts.size(), 3) << size.toStdString();
+  // The queue's own page size, which the printing system gives in whole
+  // points (113 x 85): within two dots of 40 x 30 mm.
+  EXPECT_NEAR(parts[0].toDouble() * 25.4 / 72, 40.0, 0.25) << size.toStdString();
+  EXPECT_NEAR(parts[2].toDouble() * 25.4 / 72, 30.0, 0.25) << size.toStdString();
+  // Every page scanned from a 1-bit raster at the printer's resolution.
+  QTemporaryDir raster;
+  pdfjudge::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-mono"), QStringLiteral("-r"),
+                                             QStringLiteral("203"), rollOut,
+                                             raster.filePath(QStringLiteral("p"))});
+  QStringList found;
+  const QStringList pages =
+      QDir(raster.path()).entryList({QStringLiteral("*.pbm")}, QDir::Files, QDir::Name);
+  EXPECT_EQ(pages.size(), 10);
+  for (const QString &page : pages) {
+    const QString got = pdfjudge::Run(QStringLiteral("zbarimg"),
+                                      {QStringLiteral("-q"), raster.filePath(page)}).trimmed();
+    found << got;
+  }
+  QStringList expected;
+  for (const QString &c : codes) expected << QStringLiteral("EAN-13:") + c;
+  EXPECT_EQ(found, expected);
+}
