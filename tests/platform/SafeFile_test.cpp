@@ -4,7 +4,8 @@
 #include "platform/SafeFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+
+#include "SmallFileSystem.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,14 +148,8 @@ TEST(SafeFile, AFullFileSystemFailsTheFileAndKeepsTheOldOne) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString mountPoint = dir.filePath(QStringLiteral("small"));
-  ASSERT_TRUE(QDir().mkdir(mountPoint));
-  if (::mount("tarvel-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
-              "size=64k,mode=0755") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-  struct Unmount {
-    QByteArray path;
-    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-  } unmount{QFile::encodeName(mountPoint)};
+  const SmallFileSystem fileSystem(mountPoint);
+  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
 
   const QString old = mountPoint + QStringLiteral("/labels.pdf");
   Write(old, "old contents");

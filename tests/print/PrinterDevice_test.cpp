@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
+#include "SmallFileSystem.h"
+
 
 #include <QDir>
 #include <QFile>
@@ -106,13 +107,8 @@ TEST_F(PdfDevice, PainterOriginIsThePrintableCorner) {
 // beside it; AbortDoc writes nothing at all.
 TEST_F(PdfDevice, AFullDiskIsReportedByNewPageAndEndDoc) {
   const QString small = dir_.filePath(QStringLiteral("small"));
-  ASSERT_TRUE(QDir().mkdir(small));
-  if (::mount("tarvel-test", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here";
-  struct Unmount {
-    QByteArray path;
-    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-  } unmount{QFile::encodeName(small)};
+  const SmallFileSystem fileSystem(small);
+  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString pdf = small + QStringLiteral("/labels.pdf");
   {
     QFile old(pdf);

@@ -2,7 +2,8 @@
 // status out. Every error is one line on standard error.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
+#include "SmallFileSystem.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,14 +255,9 @@ TEST(TarvelBarcodeTool, PngReplacesAFileOnlyWithACompletePicture) {
   }
 
   // A full file system: exit 3, the old file as it was, nothing left behind.
-  const QString small = dir.filePath("small");
-  ASSERT_TRUE(QDir().mkdir(small));
-  if (::mount("tarvel-test", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here";
-  struct Unmount {
-    QByteArray path;
-    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-  } unmount{QFile::encodeName(small)};
+  const QString small = dir.filePath(QStringLiteral("small"));
+  const SmallFileSystem fileSystem(small);
+  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString old = small + "/bar.png";
   {
     QFile f(old);

@@ -3,7 +3,8 @@
 // standard input, output judged by pdfinfo, pdftotext and zbarimg.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
+#include "SmallFileSystem.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,14 +244,9 @@ TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
   EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 
   // A full file system: exit 3, the old file as it was, nothing left behind.
-  const QString small = dir.filePath("small");
-  ASSERT_TRUE(QDir().mkdir(small));
-  if (::mount("tarvel-test", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here";
-  struct Unmount {
-    QByteArray path;
-    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-  } unmount{QFile::encodeName(small)};
+  const QString small = dir.filePath(QStringLiteral("small"));
+  const SmallFileSystem fileSystem(small);
+  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString full = small + "/labels.pdf";
   {
     QFile f(full);
