@@ -487,38 +487,71 @@ QFontMetrics MetricsOn(const QFont &f, QPaintDevice *d) {
 // Shaping a text to measure it is costly, and print jobs measure the same
 // few texts (rules, dots, captions) over and over: sizes are remembered per
 // font, resolution and text.
+struct MeasureKey {
+  QString name, text;
+  int height, ppi, dpiX, dpiY;
+  unsigned style;
+  bool operator==(const MeasureKey &o) const {
+    return height == o.height && ppi == o.ppi && dpiX == o.dpiX && dpiY == o.dpiY &&
+           style == o.style && name == o.name && text == o.text;
+  }
+};
+size_t qHash(const MeasureKey &k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.name, k.height, k.ppi, k.dpiX, k.dpiY, k.style);
+}
+
 QSize MeasuredText(const Font &font, QPaintDevice *d, const QString &text) {
-  static QHash<QString, QSize> sizes;
-  const QString key = font.Name() + QLatin1Char('|') + QString::number(font.Height()) +
-                      QLatin1Char('|') + QString::number(font.PixelsPerInch()) + QLatin1Char('|') +
-                      QString::number(font.Style()) + QLatin1Char('|') +
-                      QString::number(d ? d->logicalDpiX() : 0) + QLatin1Char('|') +
-                      QString::number(d ? d->logicalDpiY() : 0) + QLatin1Char('|') + text;
+  static QHash<MeasureKey, QSize> sizes;
+  MeasureKey key{font.Name(), text, font.Height(), font.PixelsPerInch(),
+                 d ? d->logicalDpiX() : 0, d ? d->logicalDpiY() : 0, font.Style()};
   auto it = sizes.constFind(key);
   if (it != sizes.constEnd()) return *it;
   if (sizes.size() > 20000) sizes.clear();
   const QFontMetrics fm = MetricsOn(font.ToQFont(), d);
   const QSize size(fm.horizontalAdvance(text), fm.height());
-  sizes.insert(key, size);
+  sizes.insert(std::move(key), size);
   return size;
 }
 }  // namespace
 
+const Canvas::DrawFont &Canvas::DrawingFont(QPaintDevice *d) {
+  // The Qt font and its ascent are made again only when the canvas font or
+  // the surface changed: a label page draws hundreds of texts in a few fonts.
+  const int dpi = d ? d->logicalDpiY() : 0;
+  if (!draw_font_ || draw_font_->font != font_ || draw_font_->dpi != dpi) {
+    auto made = std::make_unique<DrawFont>();
+    made->font = font_;
+    made->dpi = dpi;
+    made->qfont = font_.ToQFont();
+    made->ascent = MetricsOn(made->qfont, d).ascent();
+    draw_font_ = std::move(made);
+  }
+  return *draw_font_;
+}
+
 void Canvas::TextOut(int x, int y, const QString &text) {
   PainterCall p(Painter());
   if (p) {
-    const QFont qf = font_.ToQFont();
-    const QFontMetrics fm = MetricsOn(qf, p->device());
-    const QRect cell(QPoint(0, 0), MeasuredText(font_, p->device(), text));
-    p->translate(x, y);
-    // Escapement turns the whole line counter-clockwise about the cell's
-    // top-left corner; the characters turn with it.
-    if (font_.Escapement() % 3600 != 0) p->rotate(-font_.Escapement() / 10.0);
+    const DrawFont &df = DrawingFont(p->device());
+    const QSize extent = MeasuredText(font_, p->device(), text);
+    const bool turned = font_.Escapement() % 3600 != 0;
+    // The cell's top-left corner is at (x, y); a turned line is drawn in
+    // coordinates turned about that corner.
+    QPoint at(x, y);
+    if (turned) {
+      p->translate(x, y);
+      // Escapement turns the whole line counter-clockwise about the cell's
+      // top-left corner; the characters turn with it.
+      p->rotate(-font_.Escapement() / 10.0);
+      at = QPoint(0, 0);
+    }
     if (brush_.style != bsClear && !text.isEmpty())
-      p->fillRect(cell, ToQColor(brush_.color));
-    p->setFont(qf);
+      p->fillRect(QRect(at, extent), ToQColor(brush_.color));
+    p->setFont(df.qfont);
     p->setPen(ToQColor(font_.Color()));
-    p->drawText(0, fm.ascent(), text);
+    p->drawText(at.x(), at.y() + df.ascent, text);
+    pen_pos_ = QPoint(x + extent.width(), y);
+    return;
   }
   pen_pos_ = QPoint(x + TextWidth(text), y);
 }

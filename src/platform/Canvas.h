@@ -188,6 +188,14 @@ class Canvas {
   void ApplyBrush(QPainter &p) const;
   void ApplyMode(QPainter &p) const;
   QImage *MutableImage() const;
+  // The Qt form of the canvas font on a surface, kept while the font stays.
+  struct DrawFont {
+    Font font;
+    int dpi = 0;
+    QFont qfont;
+    int ascent = 0;
+  };
+  const DrawFont &DrawingFont(QPaintDevice *d);
 
   QPaintDevice *device_ = nullptr;
   QPainter *external_ = nullptr;
@@ -197,6 +205,7 @@ class Canvas {
   Brush brush_;
   Font font_;
   QPoint pen_pos_;
+  std::unique_ptr<DrawFont> draw_font_;
 };
 
 }  // namespace platform
