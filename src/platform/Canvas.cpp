@@ -1,10 +1,12 @@
 #include "platform/Canvas.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -484,76 +486,118 @@ QFontMetrics MetricsOn(const QFont &f, QPaintDevice *d) {
   return d ? QFontMetrics(f, d) : QFontMetrics(f);
 }
 
-// Shaping a text to measure it is costly, and print jobs measure the same
-// few texts (rules, dots, captions) over and over: sizes are remembered per
-// font, resolution and text.
-struct MeasureKey {
-  QString name, text;
+// What text drawing needs of one font on one surface resolution: the Qt
+// font, its ascent, and the sizes and shaped glyphs of the texts drawn in it.
+// Shaping is the costly part of text output, and a print job draws the same
+// few texts (rules, dots, captions) over and over.
+struct FontKey {
+  QString name;
   int height, ppi, dpiX, dpiY;
   unsigned style;
-  bool operator==(const MeasureKey &o) const {
+  bool operator==(const FontKey &o) const {
     return height == o.height && ppi == o.ppi && dpiX == o.dpiX && dpiY == o.dpiY &&
-           style == o.style && name == o.name && text == o.text;
+           style == o.style && name == o.name;
   }
 };
-size_t qHash(const MeasureKey &k, size_t seed = 0) {
-  return qHashMulti(seed, k.text, k.name, k.height, k.ppi, k.dpiX, k.dpiY, k.style);
+size_t qHash(const FontKey &k, size_t seed = 0) {
+  return qHashMulti(seed, k.name, k.height, k.ppi, k.dpiX, k.dpiY, k.style);
 }
 
-QSize MeasuredText(const Font &font, QPaintDevice *d, const QString &text) {
-  static QHash<MeasureKey, QSize> sizes;
-  MeasureKey key{font.Name(), text, font.Height(), font.PixelsPerInch(),
-                 d ? d->logicalDpiX() : 0, d ? d->logicalDpiY() : 0, font.Style()};
-  auto it = sizes.constFind(key);
-  if (it != sizes.constEnd()) return *it;
-  if (sizes.size() > 20000) sizes.clear();
-  const QFontMetrics fm = MetricsOn(font.ToQFont(), d);
-  const QSize size(fm.horizontalAdvance(text), fm.height());
-  sizes.insert(std::move(key), size);
-  return size;
-}
+// Texts remembered per font; past this many the memory is started afresh
+// (a label job draws many texts only once).
+constexpr qsizetype kTextsPerFont = 4096;
+
 }  // namespace
 
-const Canvas::DrawFont &Canvas::DrawingFont(QPaintDevice *d) {
-  // The Qt font and its ascent are made again only when the canvas font or
-  // the surface changed: a label page draws hundreds of texts in a few fonts.
-  const int dpi = d ? d->logicalDpiY() : 0;
-  if (!draw_font_ || draw_font_->font != font_ || draw_font_->dpi != dpi) {
-    auto made = std::make_unique<DrawFont>();
-    made->font = font_;
-    made->dpi = dpi;
-    made->qfont = font_.ToQFont();
-    made->ascent = MetricsOn(made->qfont, d).ascent();
-    draw_font_ = std::move(made);
+struct Canvas::FontCache {
+  QFont qfont;
+  int ascent = 0;
+  QHash<QString, QSize> sizes;
+  // Glyphs of a text laid out on one line, and the baseline of that line.
+  struct Shaped {
+    QList<QGlyphRun> runs;
+    qreal baseline = 0;
+  };
+  QHash<QString, Shaped> shaped;
+
+  QSize Size(QPaintDevice *d, const QString &text) {
+    auto it = sizes.constFind(text);
+    if (it != sizes.constEnd()) return *it;
+    if (sizes.size() > kTextsPerFont) sizes.clear();
+    const QFontMetrics fm = MetricsOn(qfont, d);
+    const QSize size(fm.horizontalAdvance(text), fm.height());
+    sizes.insert(text, size);
+    return size;
   }
-  return *draw_font_;
+
+  const Shaped &Shape(QPaintDevice *d, const QString &text) {
+    auto it = shaped.constFind(text);
+    if (it != shaped.constEnd()) return *it;
+    if (shaped.size() > kTextsPerFont) shaped.clear();
+    QTextLayout layout(text, qfont, d);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    Shaped s;
+    if (line.isValid()) s.baseline = line.ascent();
+    s.runs = layout.glyphRuns();
+    return *shaped.insert(text, s);
+  }
+};
+
+Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
+  // The last font used is checked first: most texts come in the same font
+  // as the one before.
+  const int dpiX = d ? d->logicalDpiX() : 0, dpiY = d ? d->logicalDpiY() : 0;
+  if (last_cache_ && last_font_ == font_ && last_dpi_x_ == dpiX && last_dpi_y_ == dpiY)
+    return *last_cache_;
+  static QHash<FontKey, std::shared_ptr<FontCache>> caches;
+  const FontKey key{font_.Name(), font_.Height(), font_.PixelsPerInch(), dpiX, dpiY, font_.Style()};
+  std::shared_ptr<FontCache> &cache = caches[key];
+  if (!cache) {
+    cache = std::make_shared<FontCache>();
+    cache->qfont = font_.ToQFont();
+    cache->ascent = MetricsOn(cache->qfont, d).ascent();
+  }
+  last_cache_ = cache;
+  last_font_ = font_;
+  last_dpi_x_ = dpiX;
+  last_dpi_y_ = dpiY;
+  return *cache;
 }
 
 void Canvas::TextOut(int x, int y, const QString &text) {
   PainterCall p(Painter());
-  if (p) {
-    const DrawFont &df = DrawingFont(p->device());
-    const QSize extent = MeasuredText(font_, p->device(), text);
-    const bool turned = font_.Escapement() % 3600 != 0;
-    // The cell's top-left corner is at (x, y); a turned line is drawn in
-    // coordinates turned about that corner.
-    QPoint at(x, y);
-    if (turned) {
-      p->translate(x, y);
-      // Escapement turns the whole line counter-clockwise about the cell's
-      // top-left corner; the characters turn with it.
-      p->rotate(-font_.Escapement() / 10.0);
-      at = QPoint(0, 0);
-    }
-    if (brush_.style != bsClear && !text.isEmpty())
-      p->fillRect(QRect(at, extent), ToQColor(brush_.color));
-    p->setFont(df.qfont);
-    p->setPen(ToQColor(font_.Color()));
-    p->drawText(at.x(), at.y() + df.ascent, text);
-    pen_pos_ = QPoint(x + extent.width(), y);
-    return;
+  QPaintDevice *d = p ? p->device() : (external_ ? external_->device() : device_);
+  FontCache &cache = Cached(d);
+  const QSize extent = cache.Size(d, text);
+  pen_pos_ = QPoint(x + extent.width(), y);
+  if (!p) return;
+  const bool turned = font_.Escapement() % 3600 != 0;
+  // The cell's top-left corner is at (x, y); a turned line is drawn in
+  // coordinates turned about that corner.
+  QPoint at(x, y);
+  if (turned) {
+    p->translate(x, y);
+    // Escapement turns the whole line counter-clockwise about the cell's
+    // top-left corner; the characters turn with it.
+    p->rotate(-font_.Escapement() / 10.0);
+    at = QPoint(0, 0);
   }
-  pen_pos_ = QPoint(x + TextWidth(text), y);
+  if (brush_.style != bsClear && !text.isEmpty())
+    p->fillRect(QRect(at, extent), ToQColor(brush_.color));
+  p->setFont(cache.qfont);
+  p->setPen(ToQColor(font_.Color()));
+  // The glyphs the painter would shape for the text, shaped once, with the
+  // baseline ascent below the cell's top. A text of several faces (or with
+  // lines under or through it) is left to the painter's own layout, which
+  // keeps it one word for text extraction.
+  const FontCache::Shaped *shaped =
+      font_.Style() & (fsUnderline | fsStrikeOut) ? nullptr : &cache.Shape(d, text);
+  if (shaped && shaped->runs.size() == 1)
+    p->drawGlyphRun(QPointF(at.x(), at.y() + cache.ascent - shaped->baseline), shaped->runs[0]);
+  else
+    p->drawText(at.x(), at.y() + cache.ascent, text);
 }
 
 int Canvas::TextWidth(const QString &text) const { return TextExtent(text).width(); }
@@ -562,7 +606,7 @@ int Canvas::TextHeight(const QString &text) const { return TextExtent(text).heig
 
 QSize Canvas::TextExtent(const QString &text) const {
   QPaintDevice *d = external_ ? external_->device() : device_;
-  return MeasuredText(font_, d, text);
+  return Cached(d).Size(d, text);
 }
 
 TColor Canvas::Pixel(int x, int y) const {

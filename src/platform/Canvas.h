@@ -188,14 +188,9 @@ class Canvas {
   void ApplyBrush(QPainter &p) const;
   void ApplyMode(QPainter &p) const;
   QImage *MutableImage() const;
-  // The Qt form of the canvas font on a surface, kept while the font stays.
-  struct DrawFont {
-    Font font;
-    int dpi = 0;
-    QFont qfont;
-    int ascent = 0;
-  };
-  const DrawFont &DrawingFont(QPaintDevice *d);
+  // Text drawing and measuring state of the canvas font on a surface.
+  struct FontCache;
+  FontCache &Cached(QPaintDevice *d) const;
 
   QPaintDevice *device_ = nullptr;
   QPainter *external_ = nullptr;
@@ -205,7 +200,9 @@ class Canvas {
   Brush brush_;
   Font font_;
   QPoint pen_pos_;
-  std::unique_ptr<DrawFont> draw_font_;
+  mutable std::shared_ptr<FontCache> last_cache_;
+  mutable Font last_font_;
+  mutable int last_dpi_x_ = 0, last_dpi_y_ = 0;
 };
 
 }  // namespace platform
