@@ -283,6 +283,17 @@ bool AxisAlignedBox(const QVector<QPoint> &pts, QRect &box) {
 
 void Canvas::Polygon(const QVector<QPoint> &points) {
   if (points.isEmpty()) return;
+  // Bars are axis-aligned rectangles outlined and filled in one colour: the
+  // same pixels, corners included, come from one fill. A fill in a colour
+  // uses neither pen nor brush, so the painter's state is left alone.
+  if (pen_.style == psSolid && pen_.width <= 1 && pen_.mode == pmCopy && brush_.style == bsSolid &&
+      pen_.color == brush_.color) {
+    QRect box;
+    if (AxisAlignedBox(points, box)) {
+      if (QPainter *p = Painter()) p->fillRect(box, ToQColor(brush_.color));
+      return;
+    }
+  }
   PainterCall p(Painter());
   if (!p) return;
   ApplyPen(*p);
@@ -292,16 +303,6 @@ void Canvas::Polygon(const QVector<QPoint> &points) {
   if (std::all_of(points.begin(), points.end(), [&](const QPoint &q) { return q == points[0]; })) {
     p->drawPoint(points[0]);
     return;
-  }
-  // Bars are axis-aligned rectangles outlined and filled in one colour: the
-  // same pixels, corners included, come from one fill.
-  if (pen_.style == psSolid && pen_.width <= 1 && pen_.mode == pmCopy && brush_.style == bsSolid &&
-      pen_.color == brush_.color) {
-    QRect box;
-    if (AxisAlignedBox(points, box)) {
-      p->fillRect(box, ToQColor(brush_.color));
-      return;
-    }
   }
   if (pen_.width > 1 || pen_.style == psClear || pen_.mode == pmNop) {
     p->drawPolygon(points.data(), static_cast<int>(points.size()));
@@ -513,34 +514,38 @@ struct Canvas::FontCache {
   QFont qfont;
   int ascent = 0;
   QHash<QString, QSize> sizes;
-  // Glyphs of a text laid out on one line, and the baseline of that line.
+  int height = 0;
+  // A text laid out on one line, the baseline of that line and the text's
+  // advance in whole pixels.
   struct Shaped {
-    QList<QGlyphRun> runs;
+    std::shared_ptr<QTextLayout> layout;
     qreal baseline = 0;
+    int width = 0;
   };
   QHash<QString, Shaped> shaped;
 
   QSize Size(QPaintDevice *d, const QString &text) {
-    auto it = sizes.constFind(text);
-    if (it != sizes.constEnd()) return *it;
-    if (sizes.size() > kTextsPerFont) sizes.clear();
-    const QFontMetrics fm = MetricsOn(qfont, d);
-    const QSize size(fm.horizontalAdvance(text), fm.height());
-    sizes.insert(text, size);
-    return size;
+    return QSize(Shape(d, text).width, height);
   }
 
   const Shaped &Shape(QPaintDevice *d, const QString &text) {
     auto it = shaped.constFind(text);
     if (it != shaped.constEnd()) return *it;
     if (shaped.size() > kTextsPerFont) shaped.clear();
-    QTextLayout layout(text, qfont, d);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
     Shaped s;
-    if (line.isValid()) s.baseline = line.ascent();
-    s.runs = layout.glyphRuns();
+    s.layout = std::make_shared<QTextLayout>(text, qfont, d);
+    s.layout->setCacheEnabled(true);
+    s.layout->beginLayout();
+    QTextLine line = s.layout->createLine();
+    s.layout->endLayout();
+    if (line.isValid()) {
+      s.baseline = line.ascent();
+      s.width = qRound(line.horizontalAdvance());
+    }
+    if (qEnvironmentVariableIsSet("XB_CHECK")) {
+      const int fmw = MetricsOn(qfont, d).horizontalAdvance(text);
+      if (fmw != s.width) qWarning("width differs %s %d %d", qPrintable(text), fmw, s.width);
+    }
     return *shaped.insert(text, s);
   }
 };
@@ -557,7 +562,9 @@ Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
   if (!cache) {
     cache = std::make_shared<FontCache>();
     cache->qfont = font_.ToQFont();
-    cache->ascent = MetricsOn(cache->qfont, d).ascent();
+    const QFontMetrics fm = MetricsOn(cache->qfont, d);
+    cache->ascent = fm.ascent();
+    cache->height = fm.height();
   }
   last_cache_ = cache;
   last_font_ = font_;
@@ -592,12 +599,8 @@ void Canvas::TextOut(int x, int y, const QString &text) {
   // baseline ascent below the cell's top. A text of several faces (or with
   // lines under or through it) is left to the painter's own layout, which
   // keeps it one word for text extraction.
-  const FontCache::Shaped *shaped =
-      font_.Style() & (fsUnderline | fsStrikeOut) ? nullptr : &cache.Shape(d, text);
-  if (shaped && shaped->runs.size() == 1)
-    p->drawGlyphRun(QPointF(at.x(), at.y() + cache.ascent - shaped->baseline), shaped->runs[0]);
-  else
-    p->drawText(at.x(), at.y() + cache.ascent, text);
+  const FontCache::Shaped &shaped = cache.Shape(d, text);
+  shaped.layout->draw(&*p, QPointF(at.x(), at.y() + cache.ascent - shaped.baseline));
 }
 
 int Canvas::TextWidth(const QString &text) const { return TextExtent(text).width(); }

@@ -281,14 +281,25 @@ PackedPicture::PackedPicture(const Picture &picture) {
   size_ = image.size();
   format_ = image.format();
   colours_ = image.colorTable();
-  // Rows without their padding, so equal pictures give equal bytes.
+  // Rows without their padding, so equal pictures give equal bytes; a row
+  // like the one above is kept once, with a count of its repeats (the bars
+  // of a barcode are many equal rows), and what remains is deflated.
   const qsizetype row = (static_cast<qsizetype>(image.width()) * image.depth() + 7) / 8;
   QByteArray raw;
-  raw.reserve(row * image.height());
-  for (int y = 0; y < image.height(); ++y)
-    raw.append(reinterpret_cast<const char *>(image.constScanLine(y)), row);
+  const char *previous = nullptr;
+  for (int y = 0; y < image.height(); ++y) {
+    const char *line = reinterpret_cast<const char *>(image.constScanLine(y));
+    if (previous && std::memcmp(line, previous, static_cast<size_t>(row)) == 0) {
+      ++repeats_.back();
+      continue;
+    }
+    raw.append(line, row);
+    repeats_.append(0);
+    previous = line;
+  }
   bytes_ = qCompress(raw, 1);
   bytes_.squeeze();  // qCompress leaves room for the worst case
+  repeats_.squeeze();
 }
 
 Picture PackedPicture::Unpacked() const {
@@ -298,9 +309,12 @@ Picture PackedPicture::Unpacked() const {
   image.setColorTable(colours_);
   const QByteArray raw = qUncompress(bytes_);
   const qsizetype row = (static_cast<qsizetype>(image.width()) * image.depth() + 7) / 8;
-  if (raw.size() != row * image.height()) return Picture();
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(image.scanLine(y), raw.constData() + row * y, static_cast<size_t>(row));
+  if (raw.size() != row * repeats_.size()) return Picture();
+  int y = 0;
+  for (qsizetype i = 0; i < repeats_.size(); ++i)
+    for (int k = 0; k <= repeats_[i] && y < image.height(); ++k, ++y)
+      std::memcpy(image.scanLine(y), raw.constData() + row * i, static_cast<size_t>(row));
+  if (y != image.height()) return Picture();
   Picture picture;
   picture.image_ = image;
   return picture;
