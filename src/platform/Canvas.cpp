@@ -1,7 +1,6 @@
 #include "platform/Canvas.h"
 
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -524,8 +523,22 @@ struct Canvas::FontCache {
   };
   QHash<QString, Shaped> shaped;
 
+  // Texts with control characters (tabs, line breaks) are measured and
+  // drawn by the painter as a plain run, not laid out.
+  static bool Plain(const QString &text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+      return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+  }
+
   QSize Size(QPaintDevice *d, const QString &text) {
-    return QSize(Shape(d, text).width, height);
+    if (Plain(text)) return QSize(Shape(d, text).width, height);
+    auto it = sizes.constFind(text);
+    if (it != sizes.constEnd()) return *it;
+    if (sizes.size() > kTextsPerFont) sizes.clear();
+    const QSize size(MetricsOn(qfont, d).horizontalAdvance(text), height);
+    sizes.insert(text, size);
+    return size;
   }
 
   const Shaped &Shape(QPaintDevice *d, const QString &text) {
@@ -542,21 +555,25 @@ struct Canvas::FontCache {
       s.baseline = line.ascent();
       s.width = qRound(line.horizontalAdvance());
     }
-    if (qEnvironmentVariableIsSet("XB_CHECK")) {
-      const int fmw = MetricsOn(qfont, d).horizontalAdvance(text);
-      if (fmw != s.width) qWarning("width differs %s %d %d", qPrintable(text), fmw, s.width);
-    }
     return *shaped.insert(text, s);
   }
 };
 
 Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
-  // The last font used is checked first: most texts come in the same font
-  // as the one before.
+  // The fonts used last are checked first: a label page alternates between
+  // a few fonts.
   const int dpiX = d ? d->logicalDpiX() : 0, dpiY = d ? d->logicalDpiY() : 0;
-  if (last_cache_ && last_font_ == font_ && last_dpi_x_ == dpiX && last_dpi_y_ == dpiY)
-    return *last_cache_;
+  auto same = [&](const RecentFont &r) {
+    return r.cache && r.height == font_.Height() && r.ppi == font_.PixelsPerInch() &&
+           r.style == font_.Style() && r.dpiX == dpiX && r.dpiY == dpiY && r.name == font_.Name();
+  };
+  for (size_t i = 0; i < recent_.size(); ++i)
+    if (same(recent_[i])) {
+      if (i > 0) std::rotate(recent_.begin(), recent_.begin() + i, recent_.begin() + i + 1);
+      return *recent_[0].cache;
+    }
   static QHash<FontKey, std::shared_ptr<FontCache>> caches;
+  if (caches.size() > 64) caches.clear();  // a canvas keeps its own in use
   const FontKey key{font_.Name(), font_.Height(), font_.PixelsPerInch(), dpiX, dpiY, font_.Style()};
   std::shared_ptr<FontCache> &cache = caches[key];
   if (!cache) {
@@ -566,10 +583,9 @@ Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
     cache->ascent = fm.ascent();
     cache->height = fm.height();
   }
-  last_cache_ = cache;
-  last_font_ = font_;
-  last_dpi_x_ = dpiX;
-  last_dpi_y_ = dpiY;
+  std::rotate(recent_.begin(), recent_.end() - 1, recent_.end());
+  recent_[0] = RecentFont{font_.Name(), font_.Height(), font_.PixelsPerInch(), font_.Style(),
+                          dpiX, dpiY, cache};
   return *cache;
 }
 
@@ -593,12 +609,14 @@ void Canvas::TextOut(int x, int y, const QString &text) {
   }
   if (brush_.style != bsClear && !text.isEmpty())
     p->fillRect(QRect(at, extent), ToQColor(brush_.color));
-  p->setFont(cache.qfont);
   p->setPen(ToQColor(font_.Color()));
-  // The glyphs the painter would shape for the text, shaped once, with the
-  // baseline ascent below the cell's top. A text of several faces (or with
-  // lines under or through it) is left to the painter's own layout, which
-  // keeps it one word for text extraction.
+  if (!FontCache::Plain(text)) {
+    p->setFont(cache.qfont);
+    p->drawText(at.x(), at.y() + cache.ascent, text);
+    return;
+  }
+  // The text as the painter would lay it out, laid out once per font: its
+  // baseline goes ascent below the cell's top.
   const FontCache::Shaped &shaped = cache.Shape(d, text);
   shaped.layout->draw(&*p, QPointF(at.x(), at.y() + cache.ascent - shaped.baseline));
 }

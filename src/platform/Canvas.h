@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <memory>
 
 #include "platform/Color.h"
@@ -200,9 +201,14 @@ class Canvas {
   Brush brush_;
   Font font_;
   QPoint pen_pos_;
-  mutable std::shared_ptr<FontCache> last_cache_;
-  mutable Font last_font_;
-  mutable int last_dpi_x_ = 0, last_dpi_y_ = 0;
+  struct RecentFont {
+    QString name;
+    int height = 0, ppi = 0;
+    unsigned style = 0;
+    int dpiX = 0, dpiY = 0;
+    std::shared_ptr<FontCache> cache;
+  };
+  mutable std::array<RecentFont, 4> recent_;
 };
 
 }  // namespace platform
