@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -281,6 +282,17 @@ bool AxisAlignedBox(const QVector<QPoint> &pts, QRect &box) {
 
 void Canvas::Polygon(const QVector<QPoint> &points) {
   if (points.isEmpty()) return;
+  // Bars are axis-aligned rectangles outlined and filled in one colour: the
+  // same pixels, corners included, come from one fill. A fill in a colour
+  // uses neither pen nor brush, so the painter's state is left alone.
+  if (pen_.style == psSolid && pen_.width <= 1 && pen_.mode == pmCopy && brush_.style == bsSolid &&
+      pen_.color == brush_.color) {
+    QRect box;
+    if (AxisAlignedBox(points, box)) {
+      if (QPainter *p = Painter()) p->fillRect(box, ToQColor(brush_.color));
+      return;
+    }
+  }
   PainterCall p(Painter());
   if (!p) return;
   ApplyPen(*p);
@@ -290,16 +302,6 @@ void Canvas::Polygon(const QVector<QPoint> &points) {
   if (std::all_of(points.begin(), points.end(), [&](const QPoint &q) { return q == points[0]; })) {
     p->drawPoint(points[0]);
     return;
-  }
-  // Bars are axis-aligned rectangles outlined and filled in one colour: the
-  // same pixels, corners included, come from one fill.
-  if (pen_.style == psSolid && pen_.width <= 1 && pen_.mode == pmCopy && brush_.style == bsSolid &&
-      pen_.color == brush_.color) {
-    QRect box;
-    if (AxisAlignedBox(points, box)) {
-      p->fillRect(box, ToQColor(brush_.color));
-      return;
-    }
   }
   if (pen_.width > 1 || pen_.style == psClear || pen_.mode == pmNop) {
     p->drawPolygon(points.data(), static_cast<int>(points.size()));
@@ -458,14 +460,28 @@ void Canvas::FillBlackPixels(const QRect &r, const QImage &image) {
   const double sx = double(r.width()) / image.width(), sy = double(r.height()) / image.height();
   p->setPen(Qt::NoPen);
   p->setBrush(Qt::black);
-  // One fill per rectangle: rasterisers snap the edges of a lone filled
-  // rectangle to whole device pixels (a path of many rectangles they fill
-  // by touched pixels, which widens every bar).
+  // Bars (rectangles at least half as tall as the tallest) are filled one
+  // by one: rasterisers snap the edges of a lone filled rectangle to whole
+  // device pixels (a path of many rectangles they fill by touched pixels,
+  // which widens every bar and misleads scanners). The small rest, the
+  // pixels of the digits under the bars, is one path in the picture's own
+  // pixels, which keeps the page short.
+  int tallest = 0;
+  for (const QRect &run : runs) tallest = std::max(tallest, run.height());
+  std::vector<QRectF> rest;
   for (const QRect &run : runs) {
+    if (2 * run.height() < tallest) {
+      rest.emplace_back(run);
+      continue;
+    }
     const QRectF shape(r.x() + run.x() * sx, r.y() + run.y() * sy, run.width() * sx,
                        run.height() * sy);
     p->drawRects(&shape, 1);
   }
+  if (rest.empty()) return;
+  p->translate(r.x(), r.y());
+  p->scale(sx, sy);
+  p->drawRects(rest.data(), static_cast<int>(rest.size()));
 }
 
 void Canvas::StretchDraw(const QRect &r, const Picture &picture) {
@@ -484,43 +500,139 @@ QFontMetrics MetricsOn(const QFont &f, QPaintDevice *d) {
   return d ? QFontMetrics(f, d) : QFontMetrics(f);
 }
 
-// Shaping a text to measure it is costly, and print jobs measure the same
-// few texts (rules, dots, captions) over and over: sizes are remembered per
-// font, resolution and text.
-QSize MeasuredText(const Font &font, QPaintDevice *d, const QString &text) {
-  static QHash<QString, QSize> sizes;
-  const QString key = font.Name() + QLatin1Char('|') + QString::number(font.Height()) +
-                      QLatin1Char('|') + QString::number(font.PixelsPerInch()) + QLatin1Char('|') +
-                      QString::number(font.Style()) + QLatin1Char('|') +
-                      QString::number(d ? d->logicalDpiX() : 0) + QLatin1Char('|') +
-                      QString::number(d ? d->logicalDpiY() : 0) + QLatin1Char('|') + text;
-  auto it = sizes.constFind(key);
-  if (it != sizes.constEnd()) return *it;
-  if (sizes.size() > 20000) sizes.clear();
-  const QFontMetrics fm = MetricsOn(font.ToQFont(), d);
-  const QSize size(fm.horizontalAdvance(text), fm.height());
-  sizes.insert(key, size);
-  return size;
+// What text drawing needs of one font on one surface resolution: the Qt
+// font, its ascent, and the sizes and shaped glyphs of the texts drawn in it.
+// Shaping is the costly part of text output, and a print job draws the same
+// few texts (rules, dots, captions) over and over.
+struct FontKey {
+  QString name;
+  int height, ppi, dpiX, dpiY;
+  unsigned style;
+  bool operator==(const FontKey &o) const {
+    return height == o.height && ppi == o.ppi && dpiX == o.dpiX && dpiY == o.dpiY &&
+           style == o.style && name == o.name;
+  }
+};
+size_t qHash(const FontKey &k, size_t seed = 0) {
+  return qHashMulti(seed, k.name, k.height, k.ppi, k.dpiX, k.dpiY, k.style);
 }
+
+// Texts remembered per font; past this many the memory is started afresh
+// (a label job draws many texts only once).
+constexpr qsizetype kTextsPerFont = 4096;
+
 }  // namespace
+
+struct Canvas::FontCache {
+  QFont qfont;
+  int ascent = 0;
+  QHash<QString, QSize> sizes;
+  int height = 0;
+  // A text laid out on one line, the baseline of that line and the text's
+  // advance in whole pixels.
+  struct Shaped {
+    std::shared_ptr<QTextLayout> layout;
+    qreal baseline = 0;
+    int width = 0;
+  };
+  QHash<QString, Shaped> shaped;
+
+  // Texts with control characters (tabs, line breaks) are measured and
+  // drawn by the painter as a plain run, not laid out.
+  static bool Plain(const QString &text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+      return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+  }
+
+  QSize Size(QPaintDevice *d, const QString &text) {
+    if (Plain(text)) return QSize(Shape(d, text).width, height);
+    auto it = sizes.constFind(text);
+    if (it != sizes.constEnd()) return *it;
+    if (sizes.size() > kTextsPerFont) sizes.clear();
+    const QSize size(MetricsOn(qfont, d).horizontalAdvance(text), height);
+    sizes.insert(text, size);
+    return size;
+  }
+
+  const Shaped &Shape(QPaintDevice *d, const QString &text) {
+    auto it = shaped.constFind(text);
+    if (it != shaped.constEnd()) return *it;
+    if (shaped.size() > kTextsPerFont) shaped.clear();
+    Shaped s;
+    s.layout = std::make_shared<QTextLayout>(text, qfont, d);
+    s.layout->setCacheEnabled(true);
+    s.layout->beginLayout();
+    QTextLine line = s.layout->createLine();
+    s.layout->endLayout();
+    if (line.isValid()) {
+      s.baseline = line.ascent();
+      s.width = qRound(line.horizontalAdvance());
+    }
+    return *shaped.insert(text, s);
+  }
+};
+
+Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
+  // The fonts used last are checked first: a label page alternates between
+  // a few fonts.
+  const int dpiX = d ? d->logicalDpiX() : 0, dpiY = d ? d->logicalDpiY() : 0;
+  auto same = [&](const RecentFont &r) {
+    return r.cache && r.height == font_.Height() && r.ppi == font_.PixelsPerInch() &&
+           r.style == font_.Style() && r.dpiX == dpiX && r.dpiY == dpiY && r.name == font_.Name();
+  };
+  for (size_t i = 0; i < recent_.size(); ++i)
+    if (same(recent_[i])) {
+      if (i > 0) std::rotate(recent_.begin(), recent_.begin() + i, recent_.begin() + i + 1);
+      return *recent_[0].cache;
+    }
+  static QHash<FontKey, std::shared_ptr<FontCache>> caches;
+  if (caches.size() > 64) caches.clear();  // a canvas keeps its own in use
+  const FontKey key{font_.Name(), font_.Height(), font_.PixelsPerInch(), dpiX, dpiY, font_.Style()};
+  std::shared_ptr<FontCache> &cache = caches[key];
+  if (!cache) {
+    cache = std::make_shared<FontCache>();
+    cache->qfont = font_.ToQFont();
+    const QFontMetrics fm = MetricsOn(cache->qfont, d);
+    cache->ascent = fm.ascent();
+    cache->height = fm.height();
+  }
+  std::rotate(recent_.begin(), recent_.end() - 1, recent_.end());
+  recent_[0] = RecentFont{font_.Name(), font_.Height(), font_.PixelsPerInch(), font_.Style(),
+                          dpiX, dpiY, cache};
+  return *cache;
+}
 
 void Canvas::TextOut(int x, int y, const QString &text) {
   PainterCall p(Painter());
-  if (p) {
-    const QFont qf = font_.ToQFont();
-    const QFontMetrics fm = MetricsOn(qf, p->device());
-    const QRect cell(QPoint(0, 0), MeasuredText(font_, p->device(), text));
+  QPaintDevice *d = p ? p->device() : (external_ ? external_->device() : device_);
+  FontCache &cache = Cached(d);
+  const QSize extent = cache.Size(d, text);
+  pen_pos_ = QPoint(x + extent.width(), y);
+  if (!p) return;
+  const bool turned = font_.Escapement() % 3600 != 0;
+  // The cell's top-left corner is at (x, y); a turned line is drawn in
+  // coordinates turned about that corner.
+  QPoint at(x, y);
+  if (turned) {
     p->translate(x, y);
     // Escapement turns the whole line counter-clockwise about the cell's
     // top-left corner; the characters turn with it.
-    if (font_.Escapement() % 3600 != 0) p->rotate(-font_.Escapement() / 10.0);
-    if (brush_.style != bsClear && !text.isEmpty())
-      p->fillRect(cell, ToQColor(brush_.color));
-    p->setFont(qf);
-    p->setPen(ToQColor(font_.Color()));
-    p->drawText(0, fm.ascent(), text);
+    p->rotate(-font_.Escapement() / 10.0);
+    at = QPoint(0, 0);
   }
-  pen_pos_ = QPoint(x + TextWidth(text), y);
+  if (brush_.style != bsClear && !text.isEmpty())
+    p->fillRect(QRect(at, extent), ToQColor(brush_.color));
+  p->setPen(ToQColor(font_.Color()));
+  if (!FontCache::Plain(text)) {
+    p->setFont(cache.qfont);
+    p->drawText(at.x(), at.y() + cache.ascent, text);
+    return;
+  }
+  // The text as the painter would lay it out, laid out once per font: its
+  // baseline goes ascent below the cell's top.
+  const FontCache::Shaped &shaped = cache.Shape(d, text);
+  shaped.layout->draw(&*p, QPointF(at.x(), at.y() + cache.ascent - shaped.baseline));
 }
 
 int Canvas::TextWidth(const QString &text) const { return TextExtent(text).width(); }
@@ -529,7 +641,7 @@ int Canvas::TextHeight(const QString &text) const { return TextExtent(text).heig
 
 QSize Canvas::TextExtent(const QString &text) const {
   QPaintDevice *d = external_ ? external_->device() : device_;
-  return MeasuredText(font_, d, text);
+  return Cached(d).Size(d, text);
 }
 
 TColor Canvas::Pixel(int x, int y) const {

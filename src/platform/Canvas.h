@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <memory>
 
 #include "platform/Color.h"
@@ -188,6 +189,9 @@ class Canvas {
   void ApplyBrush(QPainter &p) const;
   void ApplyMode(QPainter &p) const;
   QImage *MutableImage() const;
+  // Text drawing and measuring state of the canvas font on a surface.
+  struct FontCache;
+  FontCache &Cached(QPaintDevice *d) const;
 
   QPaintDevice *device_ = nullptr;
   QPainter *external_ = nullptr;
@@ -197,6 +201,14 @@ class Canvas {
   Brush brush_;
   Font font_;
   QPoint pen_pos_;
+  struct RecentFont {
+    QString name;
+    int height = 0, ppi = 0;
+    unsigned style = 0;
+    int dpiX = 0, dpiY = 0;
+    std::shared_ptr<FontCache> cache;
+  };
+  mutable std::array<RecentFont, 4> recent_;
 };
 
 }  // namespace platform

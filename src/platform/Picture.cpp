@@ -104,37 +104,64 @@ bool IsBlackAndWhite(const QImage &image) {
 std::vector<QRect> BlackRectangles(const QImage &image) {
   std::vector<QRect> done;
   if (!IsBlackAndWhite(image)) return done;
-  const bool lsb = image.format() == QImage::Format_MonoLSB;
-  const QList<QRgb> table = image.colorTable();
-  const bool blackBit[2] = {(table[0] & 0xFFFFFFu) == 0, (table[1] & 0xFFFFFFu) == 0};
-  const int w = image.width(), h = image.height();
+  // Rows are read a byte at a time, most significant bit first.
+  const QImage msb =
+      image.format() == QImage::Format_MonoLSB ? image.convertToFormat(QImage::Format_Mono) : image;
+  const QList<QRgb> table = msb.colorTable();
+  // Bytes are turned so that a set bit is a black pixel.
+  const uchar flip = (table[1] & 0xFFFFFFu) == 0 ? 0x00 : 0xFF;
+  const int w = msb.width(), h = msb.height();
+  const int fullBytes = w / 8, tailBits = w % 8;
+  const uchar tailMask = static_cast<uchar>(0xFF00u >> tailBits);
   // Runs of the row before, each with the row its rectangle started on;
   // a run found again at the same columns extends that rectangle.
   struct Open {
     int x0, x1, top;
   };
   std::vector<Open> open, next;
-  auto black = [&](const uchar *line, int x) {
-    const int bit = lsb ? (line[x >> 3] >> (x & 7)) & 1 : (line[x >> 3] >> (7 - (x & 7))) & 1;
-    return blackBit[bit];
+  std::vector<std::pair<int, int>> runs;
+  const uchar *previous = nullptr;
+  auto sameRow = [&](const uchar *a, const uchar *b) {
+    if (std::memcmp(a, b, static_cast<size_t>(fullBytes)) != 0) return false;
+    return tailBits == 0 || ((a[fullBytes] ^ b[fullBytes]) & tailMask) == 0;
   };
   for (int y = 0; y <= h; ++y) {
     next.clear();
+    runs.clear();
     if (y < h) {
-      const uchar *line = image.constScanLine(y);
-      size_t k = 0;  // open runs are sorted by column, as runs are found
-      for (int x = 0; x < w;) {
-        if (!black(line, x)) {
-          ++x;
-          continue;
+      const uchar *line = msb.constScanLine(y);
+      // A row like the one above extends every open rectangle (the bars of
+      // a barcode are many equal rows).
+      if (previous && sameRow(line, previous)) continue;
+      previous = line;
+      auto byteAt = [&](int i) {
+        const uchar v = static_cast<uchar>(line[i] ^ flip);
+        return i == fullBytes ? static_cast<uchar>(v & tailMask) : v;
+      };
+      const int bytes = fullBytes + (tailBits ? 1 : 0);
+      int runStart = -1;
+      for (int i = 0; i < bytes; ++i) {
+        const uchar v = byteAt(i);
+        if (v == 0 && runStart < 0) continue;
+        if (v == 0xFF && runStart >= 0) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+          const bool black = v & (0x80 >> bit);
+          const int x = i * 8 + bit;
+          if (black && runStart < 0) runStart = x;
+          if (!black && runStart >= 0) {
+            runs.emplace_back(runStart, x);
+            runStart = -1;
+          }
         }
-        const int x0 = x;
-        while (x < w && black(line, x)) ++x;
+      }
+      if (runStart >= 0) runs.emplace_back(runStart, w);
+      size_t k = 0;  // open runs are sorted by column, as runs are found
+      for (const auto &[x0, x1] : runs) {
         while (k < open.size() && open[k].x0 < x0) {
           done.emplace_back(QPoint(open[k].x0, open[k].top), QPoint(open[k].x1 - 1, y - 1));
           ++k;
         }
-        if (k < open.size() && open[k].x0 == x0 && open[k].x1 == x) {
+        if (k < open.size() && open[k].x0 == x0 && open[k].x1 == x1) {
           next.push_back(open[k++]);
           continue;
         }
@@ -142,7 +169,7 @@ std::vector<QRect> BlackRectangles(const QImage &image) {
           done.emplace_back(QPoint(open[k].x0, open[k].top), QPoint(open[k].x1 - 1, y - 1));
           ++k;
         }
-        next.push_back(Open{x0, x, y});
+        next.push_back(Open{x0, x1, y});
       }
       for (; k < open.size(); ++k)
         done.emplace_back(QPoint(open[k].x0, open[k].top), QPoint(open[k].x1 - 1, y - 1));
@@ -170,9 +197,15 @@ Picture Picture::Packed() const {
     QImage mono(w, h, QImage::Format_Mono);
     mono.setColorTable({black, white});
     bool blackAndWhite = !mono.isNull();
+    const size_t rowBytes = static_cast<size_t>(w) * sizeof(QRgb);
     for (int y = 0; y < h && blackAndWhite; ++y) {
       const QRgb *line = reinterpret_cast<const QRgb *>(image_.constScanLine(y));
       uchar *out = mono.scanLine(y);
+      // A row like the one above packs the same (most rows of a barcode).
+      if (y > 0 && std::memcmp(line, image_.constScanLine(y - 1), rowBytes) == 0) {
+        std::memcpy(out, mono.constScanLine(y - 1), static_cast<size_t>(mono.bytesPerLine()));
+        continue;
+      }
       for (int x0 = 0; x0 < w; x0 += 8) {
         const int n = std::min(8, w - x0);
         unsigned byte = 0;
@@ -248,14 +281,25 @@ PackedPicture::PackedPicture(const Picture &picture) {
   size_ = image.size();
   format_ = image.format();
   colours_ = image.colorTable();
-  // Rows without their padding, so equal pictures give equal bytes.
+  // Rows without their padding, so equal pictures give equal bytes; a row
+  // like the one above is kept once, with a count of its repeats (the bars
+  // of a barcode are many equal rows), and what remains is deflated.
   const qsizetype row = (static_cast<qsizetype>(image.width()) * image.depth() + 7) / 8;
   QByteArray raw;
-  raw.reserve(row * image.height());
-  for (int y = 0; y < image.height(); ++y)
-    raw.append(reinterpret_cast<const char *>(image.constScanLine(y)), row);
+  const char *previous = nullptr;
+  for (int y = 0; y < image.height(); ++y) {
+    const char *line = reinterpret_cast<const char *>(image.constScanLine(y));
+    if (previous && std::memcmp(line, previous, static_cast<size_t>(row)) == 0) {
+      ++repeats_.back();
+      continue;
+    }
+    raw.append(line, row);
+    repeats_.append(0);
+    previous = line;
+  }
   bytes_ = qCompress(raw, 1);
   bytes_.squeeze();  // qCompress leaves room for the worst case
+  repeats_.squeeze();
 }
 
 Picture PackedPicture::Unpacked() const {
@@ -265,9 +309,12 @@ Picture PackedPicture::Unpacked() const {
   image.setColorTable(colours_);
   const QByteArray raw = qUncompress(bytes_);
   const qsizetype row = (static_cast<qsizetype>(image.width()) * image.depth() + 7) / 8;
-  if (raw.size() != row * image.height()) return Picture();
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(image.scanLine(y), raw.constData() + row * y, static_cast<size_t>(row));
+  if (raw.size() != row * repeats_.size()) return Picture();
+  int y = 0;
+  for (qsizetype i = 0; i < repeats_.size(); ++i)
+    for (int k = 0; k <= repeats_[i] && y < image.height(); ++k, ++y)
+      std::memcpy(image.scanLine(y), raw.constData() + row * i, static_cast<size_t>(row));
+  if (y != image.height()) return Picture();
   Picture picture;
   picture.image_ = image;
   return picture;

@@ -79,13 +79,15 @@ class PackedPicture {
   bool IsEmpty() const { return size_.isEmpty(); }
   Picture Unpacked() const;
   // Bytes held, for the curious.
-  qsizetype StoredBytes() const { return bytes_.size(); }
+  qsizetype StoredBytes() const { return bytes_.size() + repeats_.size() * qsizetype(sizeof(int)); }
 
  private:
   QSize size_;
   QImage::Format format_ = QImage::Format_Invalid;
   QList<QRgb> colours_;
   QByteArray bytes_;
+  // For every stored row, how many times it repeats below itself.
+  QList<int> repeats_;
 };
 
 }  // namespace platform

@@ -129,8 +129,22 @@ TEST(PackedPicture, GivesBackTheSamePixelsFromAFewHundredBytes) {
 // The rectangles of a black-and-white picture cover exactly its black pixels,
 // without overlap, and bars repeated down the rows are one rectangle each.
 TEST(BlackRectangles, CoverEveryBlackPixelOnceAndMergeRepeatedRuns) {
-  for (quint32 seed : {1u, 2u, 3u}) {
-    const QImage mono = Picture(Random(61, 23, 2, seed)).Packed().Image();
+  // Widths inside a byte, at whole bytes and past them; repeated rows;
+  // both bit orders.
+  const struct {
+    int w, h;
+    quint32 seed;
+    bool repeatRows, lsb;
+  } cases[] = {{61, 23, 1, false, false}, {61, 23, 2, false, true}, {61, 23, 3, false, false},
+               {64, 20, 4, true, false}, {9, 30, 5, true, true}, {131, 12, 6, false, false}};
+  for (const auto &c : cases) {
+    const quint32 seed = c.seed;
+    QImage source = Random(c.w, c.h, 2, seed);
+    if (c.repeatRows)
+      for (int y = 1; y < c.h; y += 3)
+        for (int x = 0; x < c.w; ++x) source.setPixel(x, y, source.pixel(x, y - 1));
+    QImage mono = Picture(source).Packed().Image();
+    if (c.lsb) mono = mono.convertToFormat(QImage::Format_MonoLSB);
     ASSERT_TRUE(platform::IsBlackAndWhite(mono));
     QImage cover(mono.size(), QImage::Format_Grayscale8);
     cover.fill(0);
