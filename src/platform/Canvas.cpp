@@ -460,28 +460,17 @@ void Canvas::FillBlackPixels(const QRect &r, const QImage &image) {
   const double sx = double(r.width()) / image.width(), sy = double(r.height()) / image.height();
   p->setPen(Qt::NoPen);
   p->setBrush(Qt::black);
-  // Bars (rectangles at least half as tall as the tallest) are filled one
-  // by one: rasterisers snap the edges of a lone filled rectangle to whole
-  // device pixels (a path of many rectangles they fill by touched pixels,
-  // which widens every bar and misleads scanners). The small rest, the
-  // pixels of the digits under the bars, is one path in the picture's own
-  // pixels, which keeps the page short.
-  int tallest = 0;
-  for (const QRect &run : runs) tallest = std::max(tallest, run.height());
-  std::vector<QRectF> rest;
+  // Every run is filled on its own: rasterisers snap the edges of a lone
+  // filled rectangle to whole device pixels, where a path of many
+  // rectangles is filled by touched pixels, which widens every bar and
+  // misleads scanners. (Telling bars from the digits' pixels by their
+  // shape fails for a barcode shrunk to fit a small cell, whose data bars
+  // are short beside its guards.)
   for (const QRect &run : runs) {
-    if (2 * run.height() < tallest) {
-      rest.emplace_back(run);
-      continue;
-    }
     const QRectF shape(r.x() + run.x() * sx, r.y() + run.y() * sy, run.width() * sx,
                        run.height() * sy);
     p->drawRects(&shape, 1);
   }
-  if (rest.empty()) return;
-  p->translate(r.x(), r.y());
-  p->scale(sx, sy);
-  p->drawRects(rest.data(), static_cast<int>(rest.size()));
 }
 
 void Canvas::StretchDraw(const QRect &r, const Picture &picture) {
