@@ -460,17 +460,33 @@ void Canvas::FillBlackPixels(const QRect &r, const QImage &image) {
   const double sx = double(r.width()) / image.width(), sy = double(r.height()) / image.height();
   p->setPen(Qt::NoPen);
   p->setBrush(Qt::black);
-  // Every run is filled on its own: rasterisers snap the edges of a lone
-  // filled rectangle to whole device pixels, where a path of many
-  // rectangles is filled by touched pixels, which widens every bar and
-  // misleads scanners. (Telling bars from the digits' pixels by their
-  // shape fails for a barcode shrunk to fit a small cell, whose data bars
-  // are short beside its guards.)
+  // Bars are filled one by one: rasterisers snap the edges of a lone filled
+  // rectangle to whole device pixels, where a path of many rectangles is
+  // filled by touched pixels, which widens every bar and misleads scanners.
+  // A bar is a run that starts on the bars' top row (a barcode shrunk to fit
+  // a small cell has short data bars beside its long guards) or is at least
+  // half as tall as the tallest. The small rest, the pixels of the digits
+  // under the bars, is one path in the picture's own pixels, which keeps the
+  // page short.
+  int tallest = 0, top = image.height();
   for (const QRect &run : runs) {
+    tallest = std::max(tallest, run.height());
+    top = std::min(top, run.y());
+  }
+  std::vector<QRectF> rest;
+  for (const QRect &run : runs) {
+    if (run.y() > top + 1 && 2 * run.height() < tallest) {
+      rest.emplace_back(run);
+      continue;
+    }
     const QRectF shape(r.x() + run.x() * sx, r.y() + run.y() * sy, run.width() * sx,
                        run.height() * sy);
     p->drawRects(&shape, 1);
   }
+  if (rest.empty()) return;
+  p->translate(r.x(), r.y());
+  p->scale(sx, sy);
+  p->drawRects(rest.data(), static_cast<int>(rest.size()));
 }
 
 void Canvas::StretchDraw(const QRect &r, const Picture &picture) {
