@@ -1,5 +1,7 @@
 #include "barcode/CheckDigit.h"
 
+#include "barcode/HBarCode_sections.h"
+
 namespace barcode {
 
 namespace {
@@ -10,11 +12,11 @@ bool AllDigits(const QString &code) {
   return true;
 }
 
-// Modulo-10 check of the first count digits: from the right, weights 3, 1, 3, ...
+// The encoders' modulo-10 check of the first count digits.
 int CheckOf(const QString &code, int count) {
-  int sum = 0;
-  for (int i = count - 1, w = 3; i >= 0; --i, w = 4 - w) sum += (code[i].unicode() - u'0') * w;
-  return (10 - sum % 10) % 10;
+  int digits[13] = {};
+  for (int i = 0; i < count; ++i) digits[i] = code[i].unicode() - u'0';
+  return sections::EanCheckDigit(digits, count);
 }
 
 }  // namespace

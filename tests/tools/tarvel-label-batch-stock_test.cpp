@@ -11,16 +11,14 @@
 #include <cmath>
 #include <map>
 
+#include "LabelBatchToolFixture.h"
 #include "PdfJudge.h"
 
 namespace {
 
 constexpr double kPt = 72.0 / 25.4;  // points per millimetre
 
-struct Result {
-  int status;
-  QString out, err;
-};
+using Result = BatchResult;
 
 // EAN-13 codes with their check digit, and descriptors numbering the labels
 // ("名称N" is each label's first line).
@@ -37,28 +35,8 @@ QByteArray Labels(int count) {
   return out;
 }
 
-class LabelStockTool : public ::testing::Test {
+class LabelStockTool : public LabelBatchToolFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    tool = dir.filePath("tarvel-label-batch");
-    ASSERT_TRUE(QFile::copy(TARVEL_LABEL_BATCH_TOOL, tool));
-    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  Result Run(const QStringList &args, const QByteArray &input = QByteArray()) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("CUPS_SERVER", dir.filePath("no-cups.sock"));  // never the machine's printers
-    p.setProcessEnvironment(env);
-    p.start(tool, args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return Result{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                  QString::fromUtf8(p.readAllStandardOutput()),
-                  QString::fromUtf8(p.readAllStandardError())};
-  }
   // Prints count labels with the extra arguments; the PDF's path.
   QString Print(const QString &name, int count, const QStringList &extra) {
     const QString pdf = dir.filePath(name);
@@ -66,8 +44,6 @@ class LabelStockTool : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     return pdf;
   }
-  QTemporaryDir dir;
-  QString tool;
 };
 
 // The page size in millimetres, from pdfinfo.

@@ -15,44 +15,21 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include "LabelBatchToolFixture.h"
 #include "PdfJudge.h"
 
 namespace {
 
-struct Result {
-  int status;
-  QString err;
-};
+using Result = BatchResult;
 
-class LabelBatchTool : public ::testing::Test {
+class LabelBatchTool : public LabelBatchToolFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    tool = dir.filePath("tarvel-label-batch");
-    ASSERT_TRUE(QFile::copy(TARVEL_LABEL_BATCH_TOOL, tool));
-    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  Result Run(const QStringList &args, const QByteArray &input = QByteArray()) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("CUPS_SERVER", dir.filePath("no-cups.sock"));  // never the machine's printers
-    p.setProcessEnvironment(env);
-    p.start(tool, args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return Result{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                  QString::fromUtf8(p.readAllStandardError())};
-  }
   void Write(const QString &name, const QByteArray &bytes) {
     QFile f(dir.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
   QString Text(const QString &pdf) { return pdfjudge::Text(pdf); }
-  QTemporaryDir dir;
-  QString tool;
 };
 
 }  // namespace
