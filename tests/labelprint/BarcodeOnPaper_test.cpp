@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "LabelJobRun.h"
 #include "PdfJudge.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-class Layout : public labelprint::LabelLayout {};
-
 QString Ean13(qint64 twelveDigits) {
   const QString d = QString::number(twelveDigits).rightJustified(12, '0');
   int sum = 0;
@@ -31,26 +30,9 @@ QString Ean13(qint64 twelveDigits) {
   return d + QString::number((10 - sum % 10) % 10);
 }
 
-// Prints the descriptors as one job into pdf.
+// Prints the descriptors as one job into a 600 dpi pdf.
 void PrintLabels(const QString &pdf, const QStringList &descriptors, bool formatOne) {
-  platform::InstallFontSubstitutions();
-  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
-  TMWPrintObject printObject;
-  labelprint::ConfigureLabelPrintObject(printObject);
-  printObject.SetShowProgress(false);
-  barcode::TBarCode control;
-  labelprint::ConfigureLabelBarcode(control);
-  control.SetTextPosition(formatOne ? barcode::tpBottomLeft : barcode::tpBottomCenter);
-  platform::Picture scratch;
-  Layout layout;
-  layout.MWPrintObject1 = &printObject;
-  layout.BarCode1 = &control;
-  layout.Image2 = &scratch;
-  layout.Fgongmi = QStringLiteral("小店");
-  layout.Fbarformated = formatOne;
-  layout.aabb = descriptors;
-  layout.RunBatch();
-  platform::SetPrinter(nullptr);  // closes the document file
+  PrintLabelJob(pdf, 600, descriptors, formatOne);
 }
 
 // The page rasterised by pdftoppm, "-mono" or "-gray".

@@ -10,6 +10,7 @@
 #include <memory>
 #include <numeric>
 
+#include "LabelJobRun.h"
 #include "PdfJudge.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
@@ -20,8 +21,6 @@
 #include "platform/PrinterDevice.h"
 
 namespace {
-
-class Layout : public labelprint::LabelLayout {};
 
 class LabelDots : public ::testing::Test {
  protected:
@@ -43,25 +42,10 @@ class LabelDots : public ::testing::Test {
                                          .arg(dpi)
                                          .arg(onDots)
                                          .arg(formatOne));
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, dpi));
-    TMWPrintObject printObject;
-    labelprint::ConfigureLabelPrintObject(printObject);
-    printObject.SetShowProgress(false);
-    barcode::TBarCode control;
-    labelprint::ConfigureLabelBarcode(control);
-    control.SetTextPosition(formatOne ? barcode::tpBottomLeft : barcode::tpBottomCenter);
-    platform::Picture scratch;
-    Layout layout;
-    layout.MWPrintObject1 = &printObject;
-    layout.BarCode1 = &control;
-    layout.Image2 = &scratch;
-    layout.Fgongmi = "小店";
-    layout.Fbarformated = formatOne;
-    layout.Options.stock = *labelprint::FindStock(stock);
-    layout.Options.dotsPerInch = onDots ? dpi : 0;
-    layout.aabb = QStringList{"6901028095884;品名:衬衫;规格:L;单价:28"};
-    layout.RunBatch();
-    platform::SetPrinter(nullptr);
+    labelprint::LabelJobOptions options;
+    options.stock = *labelprint::FindStock(stock);
+    options.dotsPerInch = onDots ? dpi : 0;
+    PrintLabelJob(pdf, dpi, QStringList{"6901028095884;品名:衬衫;规格:L;单价:28"}, formatOne, options);
     return pdf;
   }
   QTemporaryDir dir;

@@ -175,6 +175,18 @@ class CupsPrinting : public ::testing::Test {
     args.prepend(QStringLiteral("-h"));
     return RunTool(program, args, out);
   }
+  // A second queue on the private scheduler, writing its jobs to `file`;
+  // `model` is "-m raw" or "-P file.ppd".
+  void AddQueue(const QString &name, const QString &file, const QStringList &model) {
+    QString out;
+    ASSERT_EQ(Admin(QStringLiteral("lpadmin"),
+                    QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                QStringLiteral("tarvelfile:") + file} +
+                        model,
+                    &out),
+              0)
+        << out.toStdString();
+  }
   QString Jobs(const char *which) {
     QString jobs;
     Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
@@ -405,14 +417,8 @@ QStringList Codes(int n) {
 
 TEST_F(CupsPrinting, AChosenQueueThatHasGoneFallsBackToTheDefaultWithAMessage) {
   const QString other = dir_.filePath(QStringLiteral("out/other.pdf"));
-  QString out;
-  ASSERT_EQ(Admin(QStringLiteral("lpadmin"),
-                  {QStringLiteral("-p"), QStringLiteral("second"), QStringLiteral("-E"),
-                   QStringLiteral("-v"), QStringLiteral("tarvelfile:") + other,
-                   QStringLiteral("-m"), QStringLiteral("raw")},
-                  &out),
-            0)
-      << out.toStdString();
+  ASSERT_NO_FATAL_FAILURE(
+      AddQueue(QStringLiteral("second"), other, {QStringLiteral("-m"), QStringLiteral("raw")}));
   QStringList boxes;
   auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
     boxes << r.text;
@@ -449,14 +455,7 @@ TEST_F(CupsPrinting, ARollJobArrivesOnFortyByThirtyPagesThatScanAt203Dpi) {
   const QString ppd = dir_.filePath(QStringLiteral("roll.ppd"));
   ASSERT_TRUE(WriteFile(ppd, QString::fromLatin1(kRollPpd)));
   const QString rollOut = dir_.filePath(QStringLiteral("out/roll.pdf"));
-  QString out;
-  ASSERT_EQ(Admin(QStringLiteral("lpadmin"),
-                  {QStringLiteral("-p"), QStringLiteral("roll"), QStringLiteral("-E"),
-                   QStringLiteral("-v"), QStringLiteral("tarvelfile:") + rollOut,
-                   QStringLiteral("-P"), ppd},
-                  &out),
-            0)
-      << out.toStdString();
+  ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("roll"), rollOut, {QStringLiteral("-P"), ppd}));
   QStringList boxes;
   auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
     boxes << r.text;

@@ -1,0 +1,38 @@
+#pragma once
+// One label job as the label window runs it without preview (its print
+// object and barcode control settings), written to a PDF file device of
+// `dpi`, for tests that judge the printed page.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "barcode/pBarCode.h"
+#include "labelprint/LabelLayout.h"
+#include "labelprint/LabelStock.h"
+#include "platform/Fonts.h"
+#include "platform/Picture.h"
+#include "platform/PrinterDevice.h"
+
+inline void PrintLabelJob(const QString &pdf, int dpi, const QStringList &descriptors, bool formatOne,
+                          const labelprint::LabelJobOptions &options = {}) {
+  struct Layout : labelprint::LabelLayout {};
+  platform::InstallFontSubstitutions();
+  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, dpi));
+  TMWPrintObject printObject;
+  labelprint::ConfigureLabelPrintObject(printObject);
+  printObject.SetShowProgress(false);
+  barcode::TBarCode control;
+  labelprint::ConfigureLabelBarcode(control);
+  control.SetTextPosition(formatOne ? barcode::tpBottomLeft : barcode::tpBottomCenter);
+  platform::Picture scratch;
+  Layout layout;
+  layout.MWPrintObject1 = &printObject;
+  layout.BarCode1 = &control;
+  layout.Image2 = &scratch;
+  layout.Fgongmi = QStringLiteral("小店");
+  layout.Fbarformated = formatOne;
+  layout.Options = options;
+  layout.aabb = descriptors;
+  layout.RunBatch();
+  platform::SetPrinter(nullptr);  // closes the document file
+}
