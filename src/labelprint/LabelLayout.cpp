@@ -278,8 +278,13 @@ CellBox CellOf(const LabelJobOptions &o, int column, int row) {
 int BarcodeDotGrid(const LabelJobOptions &o) {
   if (o.dotsPerInch >= 0) return o.dotsPerInch;
   platform::PrinterDevice &device = platform::Printer();
-  if (dynamic_cast<platform::PdfFileDevice *>(&device)) return 0;
-  return std::max(0, device.LogicalDpiX());
+  const int dpi = std::max(0, device.LogicalDpiX());
+  // A PDF file keeps exact shapes for whatever printer takes it, unless it is
+  // made for a printer of fewer than two dots to a module of 1/96 in: there
+  // a module of 1.5 dots prints as bars of one dot or two, which scanners
+  // misread, so the bars go on whole dots of that printer.
+  if (dynamic_cast<platform::PdfFileDevice *>(&device) && dpi >= 2 * 96) return 0;
+  return dpi;
 }
 
 void SetStockPage(TMWPrintObject &p, const LabelStock &stock) {

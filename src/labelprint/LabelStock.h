@@ -50,7 +50,8 @@ struct LabelJobOptions {
   double offsetXMm = 0.0;    // -10.0 .. 10.0, positive moves right
   double offsetYMm = 0.0;    // -10.0 .. 10.0, positive moves down
   // Barcode bars on whole device dots of this many per inch: -1 the
-  // printer's own resolution (none for a PDF file, which keeps exact shapes),
+  // printer's own resolution (none for a PDF file of 192 dpi or more, which
+  // keeps exact shapes),
   // 0 never, N a device of N dots per inch.
   int dotsPerInch = -1;
 };

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -126,6 +128,7 @@ SystemPrinterDevice::SystemPrinterDevice() {
   }
   printer_ = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                            : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  FollowQueueResolution();
 }
 
 SystemPrinterDevice::~SystemPrinterDevice() {
@@ -143,6 +146,7 @@ QString SystemPrinterDevice::PrinterName() const {
 bool SystemPrinterDevice::SelectPrinter(const QString &name) {
   if (Printing() || !Printers().contains(name)) return false;
   printer_->setPrinterName(name);
+  FollowQueueResolution();
   return true;
 }
 
@@ -152,6 +156,7 @@ bool SystemPrinterDevice::SelectDefaultPrinter() {
   if (names.isEmpty()) return false;
   const QString preferred = QPrinterInfo::defaultPrinterName();
   printer_->setPrinterName(names.contains(preferred) ? preferred : names.first());
+  FollowQueueResolution();
   return true;
 }
 
@@ -233,6 +238,39 @@ QString CupsReason() {
 
 QString SystemPrinterDevice::Failure(const QString &reason) const {
   return QStringLiteral("打印机“%1”无法打印：%2。").arg(PrinterName(), reason);
+}
+
+namespace {
+// The resolution a queue prints at by default in dots per inch; 0 when the
+// queue is unknown or does not say (a raw queue).
+int QueueResolution(const QString &printer) {
+  if (printer.isEmpty()) return 0;
+  const QueueName queue(printer);
+  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.name.constData(),
+                                       queue.instance.isEmpty() ? nullptr
+                                                                : queue.instance.constData());
+  if (!dest) return 0;
+  int dpi = 0;
+  if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    ipp_attribute_t *found =
+        cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+    if (found && ippGetValueTag(found) == IPP_TAG_RESOLUTION) {
+      int y = 0;
+      ipp_res_t units = IPP_RES_PER_INCH;
+      const int x = ippGetResolution(found, 0, &y, &units);
+      dpi = units == IPP_RES_PER_CM ? static_cast<int>(std::lround(x * 2.54)) : x;
+    }
+    cupsFreeDestInfo(info);
+  }
+  cupsFreeDests(1, dest);
+  return dpi >= 72 && dpi <= 4800 ? dpi : 0;
+}
+}  // namespace
+
+void SystemPrinterDevice::FollowQueueResolution() {
+  if (Printing()) return;
+  const int dpi = QueueResolution(PrinterName());
+  if (dpi > 0 && dpi != printer_->resolution()) printer_->setResolution(dpi);
 }
 
 bool SystemPrinterDevice::CheckQueue() {

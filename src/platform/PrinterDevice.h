@@ -144,6 +144,10 @@ class SystemPrinterDevice : public PrinterDevice {
   // The Qt printer, for the print dialog (the chosen printer, paper,
   // copies, collation and two-sided printing are taken from it).
   QPrinter &QtPrinter() { return *printer_; }
+  // Takes the resolution the chosen queue prints at, when it says one, so
+  // that pictures and barcode bars can be laid on its dots; otherwise the
+  // resolution stays as it is.
+  void FollowQueueResolution();
 
   // Whether the printer's queue exists and accepts jobs; false with the
   // reason in LastError().

@@ -368,10 +368,15 @@ bool TMWPages::SetPrintOptions() {
   dialog->setMinMax(1, std::max(1, TotalPages));
   dialog->setFromTo(1, std::max(1, TotalPages));
   dialog->setPrintRange(QAbstractPrintDialog::AllPages);
+  const QString printerBefore = dialog->printer()->printerName();
   const int answer = DialogRunner() ? DialogRunner()(*dialog) : dialog->exec();
   if (answer != QDialog::Accepted) return false;
   Chosen.clear();
   QPrinter *printer = dialog->printer();
+  // Another printer chosen in the dialog prints at its own resolution.
+  if (auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
+      system && printer->printerName() != printerBefore)
+    system->FollowQueueResolution();
   const QList<QPageRanges::Range> ranges = printer->pageRanges().toRangeList();
   if (dialog->printRange() == QAbstractPrintDialog::PageRange && !ranges.isEmpty()) {
     // A page list ("2,4") prints those pages, each once; ranges come sorted

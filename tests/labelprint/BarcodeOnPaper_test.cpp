@@ -86,7 +86,9 @@ std::vector<int> EanModules(const QString &code) {
 // the first row of labels is rendered: every row and column of a page lands
 // on the same device-pixel phase there (2 in and 1.6 in are whole pixels), so
 // the row judges the page's bars as the whole page would, in a seventh of
-// the time.
+// the time. A page made for a 150 dpi printer has its bars on that printer's
+// dots (a module of 1/96 in is 1.56 dots there, too few for a scanner) and
+// is rendered at 150 dpi.
 TEST(BarcodeOnPaper, EveryBarcodeOfAFullPageReadsOnEveryRaster) {
   QTemporaryDir dir;
   struct Job {
@@ -112,10 +114,13 @@ TEST(BarcodeOnPaper, EveryBarcodeOfAFullPageReadsOnEveryRaster) {
     int dpi;
     const char *mode;
     bool firstRowOnly;
+    int madeFor;  // the resolution the PDF is made at
   };
-  const Raster rasters[] = {{203, "-mono", false}, {203, "-gray", false}, {300, "-mono", false},
-                            {300, "-gray", false}, {600, "-mono", true},  {600, "-gray", true}};
-  // Both pages, then all twelve rasters side by side.
+  const Raster rasters[] = {{150, "-mono", false, 150}, {150, "-gray", false, 150},
+                            {203, "-mono", false, 600}, {203, "-gray", false, 600},
+                            {300, "-mono", false, 600}, {300, "-gray", false, 600},
+                            {600, "-mono", true, 600},  {600, "-gray", true, 600}};
+  // The four pages, then all sixteen rasters side by side.
   std::vector<std::unique_ptr<QProcess>> runs;
   struct Made {
     const Job *job;
@@ -124,13 +129,18 @@ TEST(BarcodeOnPaper, EveryBarcodeOfAFullPageReadsOnEveryRaster) {
   };
   std::vector<Made> made;
   for (Job &job : jobs) {
-    const QString pdf = dir.filePath(job.formatOne ? QStringLiteral("one.pdf") : QStringLiteral("two.pdf"));
-    PrintLabels(pdf, job.descriptors, job.formatOne);
-    ASSERT_EQ(pdfjudge::Pages(pdf), 1);
-    // pdfimages lists a header of two lines and one line per image.
-    const QString images = pdfjudge::Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << images.toStdString();
+    QString pdfs[2];  // made at 600 dpi, made at 150 dpi
+    for (int at : {600, 150}) {
+      const QString pdf = dir.filePath(QStringLiteral("%1-%2.pdf").arg(job.formatOne ? "one" : "two").arg(at));
+      PrintLabelJob(pdf, at, job.descriptors, job.formatOne);
+      ASSERT_EQ(pdfjudge::Pages(pdf), 1);
+      // pdfimages lists a header of two lines and one line per image.
+      const QString images = pdfjudge::Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+      EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << images.toStdString();
+      pdfs[at == 600 ? 0 : 1] = pdf;
+    }
     for (const Raster &raster : rasters) {
+      const QString pdf = pdfs[raster.madeFor == 600 ? 0 : 1];
       const QString mode = QLatin1String(raster.mode);
       const QString base = dir.filePath(QStringLiteral("r%1%2%3").arg(raster.dpi).arg(mode).arg(job.formatOne));
       QStringList args = {QStringLiteral("-r"), QString::number(raster.dpi), mode};

@@ -111,7 +111,8 @@ TEST_F(LabelDots, EveryBarAndSpaceIsAWholeNumberOfPrinterDots) {
     int module;  // dots; 0: the largest that fits, at least the nearest to 1/96 in
   };
   const Case cases[] = {
-      {"a4-4x7", 203, 2},     {"a4-4x7", 300, 3},     {"a4-4x7", 600, 6},
+      {"a4-4x7", 150, 2},     {"a4-4x7", 203, 2},     {"a4-4x7", 300, 3},
+      {"a4-4x7", 600, 6},
       {"roll-40x30", 203, 0}, {"roll-40x30", 300, 0}, {"roll-40x30", 600, 0},
       {"a4-5x13", 600, 0},
   };
@@ -162,10 +163,15 @@ TEST_F(LabelDots, APdfFileKeepsTheExactModuleOfTheProgram) {
   // On dots the width is 95 x 2 dots exactly.
   const std::vector<int> dots = BarRuns(Mono(Print("a4-4x7", 203, true, true), 203));
   EXPECT_EQ(std::accumulate(dots.begin(), dots.end(), 0), 190);
-  // Auto: a PDF file is not a printer, so no grid.
+  // Auto: a PDF file is not a printer, so no grid, unless it is made for a
+  // printer of fewer than two dots to the module.
   labelprint::LabelJobOptions automatic;
   platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("a.pdf"), 203));
   EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 0);
+  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("a.pdf"), 192));
+  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 0);
+  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("a.pdf"), 150));
+  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 150);
   automatic.dotsPerInch = 300;
   EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 300);
 }

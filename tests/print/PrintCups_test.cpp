@@ -402,6 +402,32 @@ const char kRollPpd[] =
     "*Resolution 203dpi/203 dpi: \"<</HWResolution[203 203]>>setpagedevice\"\n"
     "*CloseUI: *Resolution\n";
 
+// An office printer of 150 dpi on A4: fewer than two dots to a module of
+// 1/96 in.
+const char kOffice150Ppd[] =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"OFFICE.PPD\"\n"
+    "*Manufacturer: \"Test\"\n*Product: \"(Office)\"\n*ModelName: \"Test office 150\"\n"
+    "*ShortNickName: \"Test office 150\"\n*NickName: \"Test office 150 dpi\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+    "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+    "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+    "*cupsFilter2: \"application/pdf application/pdf 0 -\"\n"
+    "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+    "*DefaultPageSize: A4\n"
+    "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n"
+    "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+    "*DefaultPageRegion: A4\n"
+    "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+    "*CloseUI: *PageRegion\n"
+    "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n"
+    "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+    "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
+    "*DefaultResolution: 150dpi\n"
+    "*Resolution 150dpi/150 dpi: \"<</HWResolution[150 150]>>setpagedevice\"\n"
+    "*CloseUI: *Resolution\n";
+
 QStringList Codes(int n) {
   QStringList codes;
   for (int i = 0; i < n; ++i) {
@@ -503,4 +529,54 @@ TEST_F(CupsPrinting, ARollJobArrivesOnFortyByThirtyPagesThatScanAt203Dpi) {
   QStringList expected;
   for (const QString &c : codes) expected << QStringLiteral("EAN-13:") + c;
   EXPECT_EQ(found, expected);
+}
+
+// A printer of 150 dpi cannot print a module of 1/96 in (1.56 dots): the
+// bars go on whole dots of it, and a full page scans from its one-bit and
+// grey rasters at that resolution.
+TEST_F(CupsPrinting, AFullPageOnA150DpiPrinterScansInBlackAndWhiteAndGrey) {
+  const QString ppd = dir_.filePath(QStringLiteral("office.ppd"));
+  ASSERT_TRUE(WriteFile(ppd, QString::fromLatin1(kOffice150Ppd)));
+  const QString out = dir_.filePath(QStringLiteral("out/office.pdf"));
+  ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("office"), out, {QStringLiteral("-P"), ppd}));
+  QStringList boxes;
+  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+    boxes << r.text;
+    return platform::BoxAnswer::Ok;
+  });
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("office")).isEmpty());
+  ASSERT_EQ(platform::Printer().PrinterName(), QStringLiteral("office"));
+  EXPECT_EQ(platform::Printer().LogicalDpiX(), 150);
+  const QStringList codes = Codes(28);
+  {
+    labelprint::TpribarcodeForm2 form;
+    form.FPreview = false;
+    for (const QString &c : codes) form.aabb << c + QStringLiteral(";品名:衣服;型号:XL;¥12.50");
+    form.exec();
+  }
+  platform::SetBoxHandler(handler);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+  QElapsedTimer clock;
+  clock.start();
+  while (!QFile::exists(out) && clock.elapsed() < 30000) QThread::msleep(100);
+  ASSERT_TRUE(QFile::exists(out)) << "no job reached the office queue";
+  EXPECT_EQ(PdfInfo(out, QStringLiteral("Pages")), QStringLiteral("1"));
+  QStringList expected;
+  for (const QString &c : codes) expected << QStringLiteral("EAN-13:") + c;
+  expected.sort();
+  for (const char *mode : {"-mono", "-gray"}) {
+    SCOPED_TRACE(mode);
+    QTemporaryDir raster;
+    pdfjudge::Run(QStringLiteral("pdftoppm"), {QLatin1String(mode), QStringLiteral("-r"),
+                                               QStringLiteral("150"), QStringLiteral("-singlefile"),
+                                               out, raster.filePath(QStringLiteral("p"))});
+    const QStringList files = QDir(raster.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QStringList found = pdfjudge::Run(QStringLiteral("zbarimg"),
+                                      {QStringLiteral("-q"), raster.filePath(files[0])})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    found.sort();
+    EXPECT_EQ(found, expected);
+  }
 }
