@@ -619,7 +619,13 @@ std::shared_ptr<const std::vector<Canvas::Glyphs>> Canvas::FontCache::GlyphsOf(
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     if (indexes.size() != positions.size()) return nullptr;
-    for (qsizetype i = 0; i < indexes.size(); ++i) all.push_back(Glyph{r, indexes[i], positions[i]});
+    const QRawFont font = run.rawFont();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      // A glyph that covers nothing (a space) is left out: it would only
+      // lengthen the page. Text extraction finds the gap all the same.
+      if (font.boundingRect(indexes[i]).isEmpty()) continue;
+      all.push_back(Glyph{r, indexes[i], positions[i]});
+    }
   }
   std::stable_sort(all.begin(), all.end(),
                    [](const Glyph &a, const Glyph &b) { return a.at.x() < b.at.x(); });
