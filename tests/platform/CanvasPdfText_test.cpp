@@ -1,7 +1,8 @@
 // Text on a PDF page written in runs (Canvas::SetTextBatching) against the
 // same calls drawn one by one: pdftotext -bbox finds every word at the same
-// place, and pdftoppm gives the same pixels, so the runs keep positions,
-// fonts, colours and what is drawn over the text.
+// place, pdftotext reads the same text, and pdftoppm gives the same pixels,
+// so the runs keep positions, fonts, colours, spaces and what is drawn over
+// the text.
 #include "platform/Canvas.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,12 @@ TEST(CanvasPdfTextTest, TextRunsLandWhereSingleTextsLand) {
   ASSERT_TRUE(wordsOne.contains(QStringLiteral(">:12.50</word>"))) << qPrintable(wordsOne);
   EXPECT_EQ(wordsOne.count(QStringLiteral(">.</word>")), 2 * 4 * 2 * 18);
   EXPECT_EQ(wordsRuns, wordsOne);
+  // Spaces are not drawn in runs; the text read back has them all the same.
+  const QString textOne = QString::fromUtf8(Output("pdftotext", {one, "-"}));
+  EXPECT_TRUE(textOne.contains(QStringLiteral("红色 Red"))) << qPrintable(textOne);
+  EXPECT_EQ(QString::fromUtf8(Output("pdftotext", {runs, "-"})), textOne);
+  EXPECT_EQ(QString::fromUtf8(Output("pdftotext", {"-layout", runs, "-"})),
+            QString::fromUtf8(Output("pdftotext", {"-layout", one, "-"})));
 
   for (int page : {1, 2}) {
     const QStringList args = {"-r", "150", "-gray", "-f", QString::number(page), "-l",
