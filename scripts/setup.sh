@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-dev
   zbar-tools libzbar-dev libzint-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2-dev
-  time gawk
+  time gawk zlib1g-dev
   lintian dpkg-dev
 )
 

@@ -1,10 +1,12 @@
 #include "platform/Canvas.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
@@ -119,6 +121,7 @@ Canvas::Canvas(QPainter *painter) : external_(painter) {
 Canvas::~Canvas() { End(); }
 
 void Canvas::End() {
+  FlushText();
   if (own_) {
     own_->end();
     own_.reset();
@@ -150,6 +153,11 @@ void Canvas::RestoreState(const State &s) {
 }
 
 QPainter *Canvas::Painter() {
+  FlushText();
+  return OpenPainter();
+}
+
+QPainter *Canvas::OpenPainter() {
   if (external_) return external_->isActive() ? external_ : nullptr;
   if (own_) return own_.get();
   if (!device_) return nullptr;
@@ -528,6 +536,13 @@ constexpr qsizetype kTextsPerFont = 4096;
 
 }  // namespace
 
+// Glyphs of one font at their positions.
+struct Canvas::Glyphs {
+  QRawFont font;
+  std::vector<quint32> indexes;
+  std::vector<QPointF> positions;
+};
+
 struct Canvas::FontCache {
   QFont qfont;
   int ascent = 0;
@@ -539,7 +554,14 @@ struct Canvas::FontCache {
     std::shared_ptr<QTextLayout> layout;
     qreal baseline = 0;
     int width = 0;
+    // Its glyphs, one run per font, placed as drawing the layout at the
+    // origin places them; filled on first use by a batching canvas, and
+    // left empty when the text must be drawn as a layout (an underlined or
+    // struck-out font, whose lines belong to each text).
+    mutable std::shared_ptr<const std::vector<Glyphs>> glyphs;
   };
+
+  static std::shared_ptr<const std::vector<Glyphs>> GlyphsOf(const QTextLayout &layout);
   QHash<QString, Shaped> shaped;
 
   // Texts with control characters (tabs, line breaks) are measured and
@@ -578,6 +600,87 @@ struct Canvas::FontCache {
   }
 };
 
+std::shared_ptr<const std::vector<Canvas::Glyphs>> Canvas::FontCache::GlyphsOf(
+    const QTextLayout &layout) {
+  // The layout gives one run per font; the glyphs go back into the order
+  // drawing the line puts them in, left to right, a new run wherever the
+  // font changes, so the page gets the characters in the order they are
+  // read.
+  struct Glyph {
+    int run;
+    quint32 index;
+    QPointF at;
+  };
+  const QList<QGlyphRun> runs = layout.glyphRuns();
+  std::vector<Glyph> all;
+  for (int r = 0; r < runs.size(); ++r) {
+    const QGlyphRun &run = runs[r];
+    if (run.overline() || run.underline() || run.strikeOut()) return nullptr;
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (indexes.size() != positions.size()) return nullptr;
+    const QRawFont font = run.rawFont();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      // A glyph that covers nothing (a space) is left out: it would only
+      // lengthen the page. Text extraction finds the gap all the same.
+      if (font.boundingRect(indexes[i]).isEmpty()) continue;
+      all.push_back(Glyph{r, indexes[i], positions[i]});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Glyph &a, const Glyph &b) { return a.at.x() < b.at.x(); });
+  auto out = std::make_shared<std::vector<Glyphs>>();
+  int last = -1;
+  for (const Glyph &g : all) {
+    if (g.run != last) {
+      out->push_back(Glyphs{runs[g.run].rawFont(), {}, {}});
+      last = g.run;
+    }
+    out->back().indexes.push_back(g.index);
+    out->back().positions.push_back(g.at);
+  }
+  return out;
+}
+
+// Glyphs held by a batching canvas: one colour, one painter transform, and
+// runs of glyphs of one font at their page positions, in the order of the
+// texts. The first `used` runs are held; the rest keep their room.
+struct Canvas::HeldText {
+  TColor color = clBlack;
+  QTransform transform;
+  std::vector<Glyphs> runs;
+  size_t used = 0;
+  size_t glyphs = 0;
+};
+
+void Canvas::SetTextBatching(bool on) {
+  if (!on) FlushText();
+  batching_ = false;
+  if (!on) return;
+  QPainter *p = OpenPainter();
+  batching_ = p && p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+void Canvas::FlushText() {
+  if (!held_ || held_->glyphs == 0) return;
+  HeldText &held = *held_;
+  held.glyphs = 0;
+  if (QPainter *painter = OpenPainter()) {
+    PainterCall p(painter);
+    p->setWorldTransform(held.transform);
+    p->setPen(ToQColor(held.color));
+    for (size_t i = 0; i < held.used; ++i) {
+      const Glyphs &run = held.runs[i];
+      QGlyphRun glyphs;
+      glyphs.setRawFont(run.font);
+      glyphs.setRawData(run.indexes.data(), run.positions.data(), static_cast<int>(run.indexes.size()));
+      p->drawGlyphRun(QPointF(0, 0), glyphs);
+    }
+  }
+  held.used = 0;
+  if (held.runs.size() > 64) held.runs.resize(64);  // after an unusually mixed page
+}
+
 Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
   // The fonts used last are checked first: a label page alternates between
   // a few fonts.
@@ -609,13 +712,24 @@ Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
 }
 
 void Canvas::TextOut(int x, int y, const QString &text) {
-  PainterCall p(Painter());
-  QPaintDevice *d = p ? p->device() : (external_ ? external_->device() : device_);
+  QPainter *painter = batching_ ? OpenPainter() : Painter();
+  QPaintDevice *d = painter ? painter->device() : (external_ ? external_->device() : device_);
   FontCache &cache = Cached(d);
   const QSize extent = cache.Size(d, text);
   pen_pos_ = QPoint(x + extent.width(), y);
-  if (!p) return;
+  if (!painter) return;
   const bool turned = font_.Escapement() % 3600 != 0;
+  if (batching_ && !turned && (brush_.style == bsClear || text.isEmpty()) &&
+      FontCache::Plain(text)) {
+    const FontCache::Shaped &shaped = cache.Shape(d, text);
+    if (!shaped.glyphs) shaped.glyphs = FontCache::GlyphsOf(*shaped.layout);
+    if (shaped.glyphs) {
+      HoldText(*painter, *shaped.glyphs, QPointF(x, y + cache.ascent - shaped.baseline));
+      return;
+    }
+  }
+  FlushText();
+  PainterCall p(painter);
   // The cell's top-left corner is at (x, y); a turned line is drawn in
   // coordinates turned about that corner.
   QPoint at(x, y);
@@ -638,6 +752,36 @@ void Canvas::TextOut(int x, int y, const QString &text) {
   // baseline goes ascent below the cell's top.
   const FontCache::Shaped &shaped = cache.Shape(d, text);
   shaped.layout->draw(&*p, QPointF(at.x(), at.y() + cache.ascent - shaped.baseline));
+}
+
+void Canvas::HoldText(QPainter &painter, const std::vector<Glyphs> &glyphs, QPointF at) {
+  if (!held_) held_ = std::make_unique<HeldText>();
+  if (held_->glyphs > 0 &&
+      (held_->color != font_.Color() || held_->transform != painter.worldTransform()))
+    FlushText();
+  HeldText &held = *held_;
+  if (held.glyphs == 0) {
+    held.color = font_.Color();
+    held.transform = painter.worldTransform();
+  }
+  for (const Glyphs &g : glyphs) {
+    if (g.indexes.empty()) continue;
+    // The runs keep the order of the texts (text extraction and copying
+    // follow it): glyphs continue the last run when its font is theirs.
+    Glyphs *run = nullptr;
+    if (held.used > 0 && held.runs[held.used - 1].font == g.font) {
+      run = &held.runs[held.used - 1];
+    } else {
+      if (held.used == held.runs.size()) held.runs.emplace_back();
+      run = &held.runs[held.used++];
+      run->font = g.font;
+      run->indexes.clear();
+      run->positions.clear();
+    }
+    run->indexes.insert(run->indexes.end(), g.indexes.begin(), g.indexes.end());
+    for (const QPointF &pos : g.positions) run->positions.push_back(pos + at);
+    held.glyphs += g.indexes.size();
+  }
 }
 
 int Canvas::TextWidth(const QString &text) const { return TextExtent(text).width(); }

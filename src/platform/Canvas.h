@@ -17,11 +17,13 @@
 //   only the glyphs are drawn.
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QVector>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/Color.h"
 #include "platform/Font.h"
@@ -172,6 +174,17 @@ class Canvas {
   void FillBlackPixels(const QRect &r, const QImage &image);
 
   void TextOut(int x, int y, const QString &text);
+  // Texts written while batching is on are held and drawn together when
+  // anything else is drawn, when FlushText() is called, when batching is
+  // turned off and when the canvas ends: each run of texts in one colour
+  // goes to the page as one run of glyphs per font, every glyph where its
+  // own TextOut would have put it. A printer or PDF page then gets a few
+  // text objects per run instead of one per call. Only printer and PDF
+  // pages batch; images and widgets draw every text at once. Turned texts,
+  // texts on an opaque brush and texts with control characters are never
+  // held.
+  void SetTextBatching(bool on);
+  void FlushText();
   int TextWidth(const QString &text) const;
   int TextHeight(const QString &text) const;
   QSize TextExtent(const QString &text) const;
@@ -184,7 +197,10 @@ class Canvas {
   const QImage *Image() const;
 
  private:
+  // The painter, after drawing any held text (every drawing call but
+  // TextOut goes through this, so held text stays under what follows it).
   QPainter *Painter();
+  QPainter *OpenPainter();
   void ApplyPen(QPainter &p) const;
   void ApplyBrush(QPainter &p) const;
   void ApplyMode(QPainter &p) const;
@@ -201,6 +217,11 @@ class Canvas {
   Brush brush_;
   Font font_;
   QPoint pen_pos_;
+  struct Glyphs;
+  struct HeldText;
+  std::unique_ptr<HeldText> held_;
+  void HoldText(QPainter &painter, const std::vector<Glyphs> &glyphs, QPointF at);
+  bool batching_ = false;
   struct RecentFont {
     QString name;
     int height = 0, ppi = 0;

@@ -3,11 +3,41 @@
 #include "platform/Canvas.h"
 
 #include <QHash>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <zlib.h>
 
 namespace platform {
+
+namespace {
+// The bytes deflated quickly, in the form qUncompress reads (the length,
+// four bytes big-endian, then a zlib stream). The window and the match
+// memory are no larger than the input: a packed label picture is a few
+// hundred bytes, and the default state of a quarter megabyte costs more to
+// set up for each of thousands of pictures than the deflating itself.
+QByteArray Deflated(const QByteArray &raw) {
+  int windowBits = 9;
+  while (windowBits < 15 && (qsizetype(1) << windowBits) < raw.size()) ++windowBits;
+  const int memLevel = std::clamp(windowBits - 7, 1, 8);
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return qCompress(raw, 1);
+  QByteArray out(4 + qsizetype(deflateBound(&z, uLong(raw.size()))), Qt::Uninitialized);
+  qToBigEndian<quint32>(quint32(raw.size()), out.data());
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+  z.avail_in = uInt(raw.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data() + 4);
+  z.avail_out = uInt(out.size() - 4);
+  const int done = deflate(&z, Z_FINISH);
+  const qsizetype written = 4 + qsizetype(z.total_out);
+  deflateEnd(&z);
+  if (done != Z_STREAM_END) return qCompress(raw, 1);
+  out.resize(written);
+  return out;
+}
+}  // namespace
 
 Picture::Picture() = default;
 
@@ -297,8 +327,8 @@ PackedPicture::PackedPicture(const Picture &picture) {
     repeats_.append(0);
     previous = line;
   }
-  bytes_ = qCompress(raw, 1);
-  bytes_.squeeze();  // qCompress leaves room for the worst case
+  bytes_ = Deflated(raw);
+  bytes_.squeeze();  // room was left for the worst case
   repeats_.squeeze();
 }
 

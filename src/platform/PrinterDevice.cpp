@@ -80,6 +80,7 @@ bool PrinterDevice::BeginDoc(const QString &title) {
 bool PrinterDevice::NewPage() {
   if (!painter_) return false;
   if (!DeviceOk()) return false;
+  if (canvas_) canvas_->FlushText();  // text held for the page goes on it
   if (!device_->newPage()) {
     SetError(QStringLiteral("打印机“%1”无法开始新的一页。").arg(PrinterName()));
     return false;

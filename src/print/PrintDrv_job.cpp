@@ -109,6 +109,9 @@ bool TMWPrintObject::Quit() {
 void TMWPrintObject::PrintPage(TMWPageList *Page, int iPage) {
   if (!Page) return;
   if (PageFeeding) SetTopOfPage();
+  // On a printer or PDF page the page's texts go out in runs (see
+  // Canvas::SetTextBatching); all of them are drawn before the page ends.
+  if (platform::Canvas *canvas = Canvas()) canvas->SetTextBatching(true);
   for (int i = 0; i < Page->Count(); ++i) {
     const TMWPrintCommand &command = *Page->Items[static_cast<std::size_t>(i)];
     try {
@@ -123,6 +126,7 @@ void TMWPrintObject::PrintPage(TMWPageList *Page, int iPage) {
                                 : QStringLiteral("错误."));
     }
   }
+  if (platform::Canvas *canvas = Canvas()) canvas->SetTextBatching(false);
 }
 
 // A page number was recorded before the job's length was known: the group
