@@ -161,6 +161,7 @@ QPainter *Canvas::OpenPainter() {
   if (external_) return external_->isActive() ? external_ : nullptr;
   if (own_) return own_.get();
   if (!device_) return nullptr;
+  if (surface_needed_) surface_needed_();
   if (device_->devType() == QInternal::Image && static_cast<QImage *>(device_)->isNull())
     return nullptr;
   if (device_->width() <= 0 || device_->height() <= 0) return nullptr;
@@ -171,6 +172,7 @@ QPainter *Canvas::OpenPainter() {
 }
 
 QImage *Canvas::MutableImage() const {
+  if (!external_ && surface_needed_) surface_needed_();
   QPaintDevice *d = external_ ? external_->device() : device_;
   if (!d || d->devType() != QInternal::Image) return nullptr;
   QImage *img = static_cast<QImage *>(d);

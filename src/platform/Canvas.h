@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -185,6 +186,9 @@ class Canvas {
   // held.
   void SetTextBatching(bool on);
   void FlushText();
+  // Called before the canvas first paints on or reads its own image, so
+  // that an image may be made at its full size only when it is used.
+  void SetSurfaceNeeded(std::function<void()> needed) { surface_needed_ = std::move(needed); }
   int TextWidth(const QString &text) const;
   int TextHeight(const QString &text) const;
   QSize TextExtent(const QString &text) const;
@@ -210,6 +214,7 @@ class Canvas {
   FontCache &Cached(QPaintDevice *d) const;
 
   QPaintDevice *device_ = nullptr;
+  std::function<void()> surface_needed_;
   QPainter *external_ = nullptr;
   std::unique_ptr<QPainter> own_;
   int pixels_per_inch_ = 96;

@@ -227,13 +227,34 @@ int ScreenPixelsPerInch() {
 }
 
 TPageImage::TPageImage(int width, int height, QWidget *parent)
-    : QWidget(parent), image_(width, height, QImage::Format_RGB32) {
+    : QWidget(parent), size_(width, height), image_(1, 1, QImage::Format_RGB32) {
   const int ppi = ScreenPixelsPerInch();
   image_.setDotsPerMeterX(qRound(ppi / 0.0254));
   image_.setDotsPerMeterY(qRound(ppi / 0.0254));
   image_.fill(Qt::white);
   canvas_ = std::make_unique<platform::Canvas>(&image_);
+  // The canvas has no painter open when it asks: the image may be made anew.
+  canvas_->SetSurfaceNeeded([this] { MakeImage(); });
   resize(width, height);
+}
+
+void TPageImage::Allocate() {
+  if (image_.size() == size_) return;
+  canvas_->End();  // the canvas draws on this same image object, made anew
+  MakeImage();
+}
+
+void TPageImage::MakeImage() {
+  if (image_.size() == size_) return;
+  QImage full(size_, QImage::Format_RGB32);
+  full.setDotsPerMeterX(image_.dotsPerMeterX());
+  full.setDotsPerMeterY(image_.dotsPerMeterY());
+  full.fill(Qt::white);
+  image_ = std::move(full);
+}
+
+int TPageImage::PixelsPerInch() const {
+  return canvas_->font().PixelsPerInch();
 }
 
 TPageImage::~TPageImage() {
@@ -241,6 +262,7 @@ TPageImage::~TPageImage() {
 }
 
 void TPageImage::paintEvent(QPaintEvent *) {
+  Allocate();
   canvas_->End();  // the image has one painter at a time
   QPainter p(this);
   p.drawImage(0, 0, image_);
@@ -261,7 +283,7 @@ void TPreviewForm::FormCreate() {
   DisplayPage = new TPageImage(2000, 2000, page_area_);
   DisplayPage->setObjectName(QStringLiteral("DisplayPage"));
   DisplayPage->move(10, 10);
-  NormalPixelsPerInch = static_cast<std::uint16_t>(DisplayPage->Canvas().font().PixelsPerInch());
+  NormalPixelsPerInch = static_cast<std::uint16_t>(DisplayPage->PixelsPerInch());
   DisplayPage->setVisible(true);
   ZoomPercents = {52, 64, 78, 94, 100};
 }

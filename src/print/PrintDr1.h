@@ -666,13 +666,29 @@ class TPageImage : public QWidget {
  public:
   TPageImage(int width, int height, QWidget *parent);
   ~TPageImage() override;
-  QImage &Picture() { return image_; }
-  platform::Canvas &Canvas() { return *canvas_; }
+  QImage &Picture() {
+    Allocate();
+    return image_;
+  }
+  platform::Canvas &Canvas() {
+    Allocate();
+    return *canvas_;
+  }
+  // The canvas as it is, for a print object that lays out and records a
+  // job on it; the page image is made when the preview draws or shows it.
+  platform::Canvas &LayoutCanvas() { return *canvas_; }
+  // The canvas's pixels per inch, without making the page image.
+  int PixelsPerInch() const;
 
  protected:
   void paintEvent(QPaintEvent *event) override;
 
  private:
+  // The page image is made white at its full size when first drawn on or
+  // shown: a job printed without preview never needs its 16 MB.
+  void Allocate();
+  void MakeImage();
+  QSize size_;
   QImage image_;
   std::unique_ptr<platform::Canvas> canvas_;
 };
