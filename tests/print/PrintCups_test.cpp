@@ -187,6 +187,37 @@ class CupsPrinting : public ::testing::Test {
               0)
         << out.toStdString();
   }
+  // Adds queue `name` of the PPD text, chooses it and prints the labels
+  // through the label window without preview on the stock; the job's file
+  // once it has arrived (within 30 s), empty if none did. The message boxes
+  // shown go to `boxes`, the device's resolution while chosen to `dpi`.
+  QString PrintOnNewQueue(const QString &name, const char *ppdText, const QString &stock,
+                          const QStringList &labels, QStringList &boxes, int &dpi) {
+    const QString ppd = dir_.filePath(name + QStringLiteral(".ppd"));
+    const QString out = dir_.filePath(QStringLiteral("out/") + name + QStringLiteral(".pdf"));
+    if (!WriteFile(ppd, QString::fromLatin1(ppdText))) return QString();
+    AddQueue(name, out, {QStringLiteral("-P"), ppd});
+    if (HasFatalFailure()) return QString();
+    auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+      boxes << r.text;
+      return platform::BoxAnswer::Ok;
+    });
+    EXPECT_TRUE(labelprint::UseChosenPrinter(name).isEmpty());
+    EXPECT_EQ(platform::Printer().PrinterName(), name);
+    dpi = platform::Printer().LogicalDpiX();
+    {
+      labelprint::TpribarcodeForm2 form;
+      form.FPreview = false;
+      form.Options.stock = *labelprint::FindStock(stock);
+      form.aabb = labels;
+      form.exec();
+    }
+    platform::SetBoxHandler(handler);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(out) && clock.elapsed() < 30000) QThread::msleep(100);
+    return QFile::exists(out) ? out : QString();
+  }
   QString Jobs(const char *which) {
     QString jobs;
     Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
@@ -478,32 +509,15 @@ TEST_F(CupsPrinting, AChosenQueueThatHasGoneFallsBackToTheDefaultWithAMessage) {
 }
 
 TEST_F(CupsPrinting, ARollJobArrivesOnFortyByThirtyPagesThatScanAt203Dpi) {
-  const QString ppd = dir_.filePath(QStringLiteral("roll.ppd"));
-  ASSERT_TRUE(WriteFile(ppd, QString::fromLatin1(kRollPpd)));
-  const QString rollOut = dir_.filePath(QStringLiteral("out/roll.pdf"));
-  ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("roll"), rollOut, {QStringLiteral("-P"), ppd}));
-  QStringList boxes;
-  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
-    boxes << r.text;
-    return platform::BoxAnswer::Ok;
-  });
-  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("roll")).isEmpty());
-  ASSERT_EQ(platform::Printer().PrinterName(), QStringLiteral("roll"));
   const QStringList codes = Codes(10);
-  {
-    labelprint::TpribarcodeForm2 form;
-    form.FPreview = false;
-    form.Options.stock = *labelprint::FindStock(QStringLiteral("roll-40x30"));
-    for (const QString &c : codes) form.aabb << c + QStringLiteral(";品名:衣服;¥12.50");
-    form.exec();
-  }
-  platform::SetBoxHandler(handler);
+  QStringList labels, boxes;
+  for (const QString &c : codes) labels << c + QStringLiteral(";品名:衣服;¥12.50");
+  int dpi = 0;
+  const QString rollOut = PrintOnNewQueue(QStringLiteral("roll"), kRollPpd,
+                                          QStringLiteral("roll-40x30"), labels, boxes, dpi);
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-
-  QElapsedTimer clock;
-  clock.start();
-  while (!QFile::exists(rollOut) && clock.elapsed() < 30000) QThread::msleep(100);
-  ASSERT_TRUE(QFile::exists(rollOut)) << "no job reached the roll queue";
+  EXPECT_EQ(dpi, 203);
+  ASSERT_FALSE(rollOut.isEmpty()) << "no job reached the roll queue";
   EXPECT_EQ(PdfInfo(rollOut, QStringLiteral("Pages")), QStringLiteral("10"));
   const QString size = PdfInfo(rollOut, QStringLiteral("Page size"));
   const QStringList parts = size.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -535,32 +549,15 @@ TEST_F(CupsPrinting, ARollJobArrivesOnFortyByThirtyPagesThatScanAt203Dpi) {
 // bars go on whole dots of it, and a full page scans from its one-bit and
 // grey rasters at that resolution.
 TEST_F(CupsPrinting, AFullPageOnA150DpiPrinterScansInBlackAndWhiteAndGrey) {
-  const QString ppd = dir_.filePath(QStringLiteral("office.ppd"));
-  ASSERT_TRUE(WriteFile(ppd, QString::fromLatin1(kOffice150Ppd)));
-  const QString out = dir_.filePath(QStringLiteral("out/office.pdf"));
-  ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("office"), out, {QStringLiteral("-P"), ppd}));
-  QStringList boxes;
-  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
-    boxes << r.text;
-    return platform::BoxAnswer::Ok;
-  });
-  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("office")).isEmpty());
-  ASSERT_EQ(platform::Printer().PrinterName(), QStringLiteral("office"));
-  EXPECT_EQ(platform::Printer().LogicalDpiX(), 150);
   const QStringList codes = Codes(28);
-  {
-    labelprint::TpribarcodeForm2 form;
-    form.FPreview = false;
-    for (const QString &c : codes) form.aabb << c + QStringLiteral(";品名:衣服;型号:XL;¥12.50");
-    form.exec();
-  }
-  platform::SetBoxHandler(handler);
+  QStringList labels, boxes;
+  for (const QString &c : codes) labels << c + QStringLiteral(";品名:衣服;型号:XL;¥12.50");
+  int dpi = 0;
+  const QString out = PrintOnNewQueue(QStringLiteral("office"), kOffice150Ppd,
+                                      QStringLiteral("a4-4x7"), labels, boxes, dpi);
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
-
-  QElapsedTimer clock;
-  clock.start();
-  while (!QFile::exists(out) && clock.elapsed() < 30000) QThread::msleep(100);
-  ASSERT_TRUE(QFile::exists(out)) << "no job reached the office queue";
+  EXPECT_EQ(dpi, 150);
+  ASSERT_FALSE(out.isEmpty()) << "no job reached the office queue";
   EXPECT_EQ(PdfInfo(out, QStringLiteral("Pages")), QStringLiteral("1"));
   QStringList expected;
   for (const QString &c : codes) expected << QStringLiteral("EAN-13:") + c;
