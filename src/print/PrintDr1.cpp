@@ -238,12 +238,6 @@ TPageImage::TPageImage(int width, int height, QWidget *parent)
   resize(width, height);
 }
 
-void TPageImage::Allocate() {
-  if (image_.size() == size_) return;
-  canvas_->End();  // the canvas draws on this same image object, made anew
-  MakeImage();
-}
-
 void TPageImage::MakeImage() {
   if (image_.size() == size_) return;
   QImage full(size_, QImage::Format_RGB32);
@@ -253,17 +247,13 @@ void TPageImage::MakeImage() {
   image_ = std::move(full);
 }
 
-int TPageImage::PixelsPerInch() const {
-  return canvas_->font().PixelsPerInch();
-}
-
 TPageImage::~TPageImage() {
   if (DisplayPage == this) DisplayPage = nullptr;
 }
 
 void TPageImage::paintEvent(QPaintEvent *) {
-  Allocate();
   canvas_->End();  // the image has one painter at a time
+  MakeImage();
   QPainter p(this);
   p.drawImage(0, 0, image_);
 }
@@ -283,7 +273,7 @@ void TPreviewForm::FormCreate() {
   DisplayPage = new TPageImage(2000, 2000, page_area_);
   DisplayPage->setObjectName(QStringLiteral("DisplayPage"));
   DisplayPage->move(10, 10);
-  NormalPixelsPerInch = static_cast<std::uint16_t>(DisplayPage->PixelsPerInch());
+  NormalPixelsPerInch = static_cast<std::uint16_t>(DisplayPage->Canvas().font().PixelsPerInch());
   DisplayPage->setVisible(true);
   ZoomPercents = {52, 64, 78, 94, 100};
 }

@@ -667,26 +667,17 @@ class TPageImage : public QWidget {
   TPageImage(int width, int height, QWidget *parent);
   ~TPageImage() override;
   QImage &Picture() {
-    Allocate();
+    MakeImage();
     return image_;
   }
-  platform::Canvas &Canvas() {
-    Allocate();
-    return *canvas_;
-  }
-  // The canvas as it is, for a print object that lays out and records a
-  // job on it; the page image is made when the preview draws or shows it.
-  platform::Canvas &LayoutCanvas() { return *canvas_; }
-  // The canvas's pixels per inch, without making the page image.
-  int PixelsPerInch() const;
+  platform::Canvas &Canvas() { return *canvas_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
 
  private:
-  // The page image is made white at its full size when first drawn on or
-  // shown: a job printed without preview never needs its 16 MB.
-  void Allocate();
+  // The page image is made white at its full size when first drawn on,
+  // read or shown: a job printed without preview never needs its 16 MB.
   void MakeImage();
   QSize size_;
   QImage image_;

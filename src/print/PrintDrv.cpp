@@ -290,7 +290,7 @@ void TMWPrintObject::SetScale(float ScaleFactor) {
 
 void TMWPrintObject::SetPrnPrinter(TPageImage *Current) {
   if (!Current) return;
-  TheCanvas = &Current->LayoutCanvas();
+  TheCanvas = &Current->Canvas();
   owned_canvas_ = TheCanvas;
   canvas_owner_ = Current;
 }
