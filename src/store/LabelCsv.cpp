@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include "platform/DataAccess.h"
 #include "platform/Exception.h"
+#include "store/dataUnit1.h"
 
 namespace store {
 
@@ -45,57 +47,100 @@ QString Where(int line, int column) {
   return QStringLiteral("第 %1 行“%2”：").arg(line).arg(Caption(column));
 }
 
+// A cell as a message quotes it: on one line, cut to a readable length.
+QString Quote(const QString &value) {
+  QString v = value.left(kCsvQuotedLength + 1);
+  for (QChar &c : v)
+    if (c.unicode() < 0x20) c = QLatin1Char(' ');
+  if (value.size() > kCsvQuotedLength) v = v.left(kCsvQuotedLength) + QStringLiteral("…");
+  return QStringLiteral("“%1”").arg(v);
+}
+
+// A number as a spreadsheet shows a long one: "6.90103E+12".
+bool ScientificNumber(const QString &value) {
+  static const QRegularExpression form(QStringLiteral("^[0-9]+([.,][0-9]+)?[Ee]\\+[0-9]+$"));
+  return form.match(value).hasMatch();
+}
+
+bool AllDigits(const QString &value) {
+  if (value.isEmpty()) return false;
+  for (QChar c : value)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
 }  // namespace
 
-LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCategory) {
-  LabelCsvResult result;
-  CsvTable table;
+LabelCsvResult ReadLabelCsvFile(const QString &path, const QString &defaultCategory, int maxRecords) {
+  QByteArray bytes;
   try {
-    table = ReadCsv(bytes);
+    bytes = ReadCsvFile(path);
   } catch (const std::exception &e) {
+    LabelCsvResult result;
     result.errors << platform::ExceptionText(e);
     return result;
   }
-  result.encoding = table.encoding;
-  if (table.rows.empty()) {
-    result.errors << QStringLiteral("文件是空的：第一行应是列名，例如“模板名,条形码数据,单价(最后行)”。");
+  return ReadLabelCsv(bytes, defaultCategory, maxRecords);
+}
+
+LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCategory, int maxRecords) {
+  LabelCsvResult result;
+  constexpr int kMostErrors = 200;
+  auto refuseFile = [&](const QString &text) {
+    result.errors << text;
+    result.records.clear();
+  };
+  QString text;
+  try {
+    text = DecodeCsvText(bytes, &result.encoding);
+  } catch (const std::exception &e) {
+    refuseFile(platform::ExceptionText(e));
     return result;
   }
-  // The header row: which file column feeds which record column.
-  const CsvRow &header = table.rows.front();
-  std::vector<int> map(static_cast<size_t>(header.fields.size()), -1);
+  bool haveHeader = false;
+  std::vector<int> map;  // which record column each file column feeds
   bool seen[kLabelColumnCount] = {};
-  for (int i = 0; i < header.fields.size(); ++i) {
-    const QString name = header.fields[i];
-    if (name.trimmed().isEmpty()) continue;  // checked per row: its cells must stay empty
-    const int c = ColumnOfHeader(name);
-    if (c < 0) {
-      result.errors << QStringLiteral("第 %1 行第 %2 列：不认识的列名“%3”。可用的列名是表格的标题，如“模板名”“条形码数据”“打印数量”“分类”。")
-                           .arg(header.line).arg(i + 1).arg(name);
-      continue;
-    }
-    if (seen[c]) {
-      result.errors << QStringLiteral("第 %1 行第 %2 列：列“%3”出现了两次。").arg(header.line).arg(i + 1).arg(Caption(c));
-      continue;
-    }
-    seen[c] = true;
-    map[static_cast<size_t>(i)] = c;
-  }
-  if (!result.errors.isEmpty()) return result;
-  result.hasPrintColumn = seen[lcYesprn];
+  int rowsRead = 0;
 
-  result.records.reserve(table.rows.size() - 1);
-  for (size_t r = 1; r < table.rows.size(); ++r) {
-    const CsvRow &row = table.rows[r];
+  // The header row: which file column feeds which record column.
+  auto readHeader = [&](const CsvRow &header) {
+    map.assign(static_cast<size_t>(header.fields.size()), -1);
+    for (int i = 0; i < header.fields.size(); ++i) {
+      const QString name = header.fields[i];
+      if (name.trimmed().isEmpty()) continue;  // checked per row: its cells must stay empty
+      const int c = ColumnOfHeader(name);
+      if (c < 0) {
+        result.errors << QStringLiteral("第 %1 行第 %2 列：不认识的列名%3。可用的列名是表格的标题，如“模板名”“条形码数据”“打印数量”“分类”。")
+                             .arg(header.line).arg(i + 1).arg(Quote(name));
+        continue;
+      }
+      if (seen[c]) {
+        result.errors << QStringLiteral("第 %1 行第 %2 列：列“%3”出现了两次。").arg(header.line).arg(i + 1).arg(Caption(c));
+        continue;
+      }
+      seen[c] = true;
+      map[static_cast<size_t>(i)] = c;
+    }
+    result.hasPrintColumn = seen[lcYesprn];
+    return result.errors.isEmpty();
+  };
+
+  auto readRow = [&](const CsvRow &row) {
     bool empty = true;
     for (const QString &f : row.fields)
       if (!f.isEmpty()) empty = false;
-    if (empty) continue;
+    if (empty) return true;
+    if (++rowsRead > maxRecords) {
+      refuseFile(QStringLiteral("第 %1 行：一个文件最多 %2 条记录。请把记录分成几个文件，分几次导入或打印。")
+                     .arg(row.line)
+                     .arg(maxRecords));
+      return false;
+    }
     LabelRecord rec;
     rec.line = row.line;
     bool bad = false;
-    auto refuse = [&](const QString &text) {
-      if (result.errors.size() < 200) result.errors << text;
+    auto refuse = [&](const QString &message) {
+      if (result.errors.size() < kMostErrors) result.errors << message;
       bad = true;
     };
     for (int i = 0; i < row.fields.size(); ++i) {
@@ -103,13 +148,13 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
       const int c = i < static_cast<int>(map.size()) ? map[static_cast<size_t>(i)] : -1;
       if (c < 0) {
         if (!value.isEmpty())
-          refuse(QStringLiteral("第 %1 行第 %2 列：这一列没有列名，它的内容“%3”不知道放到哪里。")
-                     .arg(row.line).arg(i + 1).arg(value.left(20)));
+          refuse(QStringLiteral("第 %1 行第 %2 列：这一列没有列名，它的内容%3不知道放到哪里。")
+                     .arg(row.line).arg(i + 1).arg(Quote(value)));
         continue;
       }
       if (c == lcYesprn) {
         const int mark = ReadMark(value);
-        if (mark < 0) refuse(Where(row.line, c) + QStringLiteral("“%1”不是 Y 或 N。").arg(value));
+        if (mark < 0) refuse(Where(row.line, c) + QStringLiteral("%1不是 Y 或 N。").arg(Quote(value)));
         rec.yesprn = mark == 1;
       } else if (c == lcPrintzan) {
         bool ok = true;
@@ -117,15 +162,29 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
         const qlonglong n = v.isEmpty() ? 0 : v.toLongLong(&ok);
         if (!ok || n < 0 || n > kCsvMaxCopies)
           refuse(Where(row.line, c) +
-                 QStringLiteral("“%1”不是 0 到 %2 之间的整数。").arg(value).arg(kCsvMaxCopies));
+                 QStringLiteral("%1不是 0 到 %2 之间的整数。").arg(Quote(value)).arg(kCsvMaxCopies));
         else
           rec.printzan = static_cast<int>(n);
       } else {
-        if (value.size() > kCsvMaxTextLength)
-          refuse(Where(row.line, c) + QStringLiteral("文字有 %1 个字符，最多 %2 个。")
-                                          .arg(value.size()).arg(kCsvMaxTextLength));
-        rec.text[c] = value;
+        QString v = ReadTextCell(value);
+        // The category is never printed: it keeps its name as it is.
+        if (c != lcBintype) v.replace(QLatin1Char(';'), QChar(0xFF1B));
+        const QString problem = StoredTextProblem(QLatin1String(kLabelColumns[c].field), v);
+        if (!problem.isEmpty()) refuse(QStringLiteral("第 %1 行：").arg(row.line) + problem);
+        rec.text[c] = v;
       }
+    }
+    const QString code = rec.text[lcBarcode].trimmed();
+    if (ScientificNumber(code)) {
+      refuse(Where(row.line, lcBarcode) +
+             QStringLiteral("%1是表格软件改成科学计数法的数字，原来的条形码已经丢失。请在表格软件中把这一列设为“文本”，重新输入条形码后再另存为 CSV。")
+                 .arg(Quote(code)));
+    } else if (AllDigits(code) && code.size() != 8 && code.size() != 12 && code.size() != 13) {
+      if (result.warnings.size() < kMostErrors)
+        result.warnings << Where(row.line, lcBarcode) +
+                               QStringLiteral("%1有 %2 位数字，商品条码应是 8、12 或 13 位：可能是表格软件去掉了开头的 0。")
+                                   .arg(Quote(code))
+                                   .arg(code.size());
     }
     for (int c = lcDemoName; c <= lcDanjain; ++c)
       if (rec.text[c].isEmpty()) rec.text[c] = QStringLiteral("-");
@@ -134,8 +193,30 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
       if (defaultCategory.isEmpty()) result.needsCategory = true;
     }
     if (!bad) result.records.push_back(std::move(rec));
+    return true;
+  };
+
+  try {
+    ParseCsvRows(text, [&](CsvRow &row) {
+      if (!haveHeader) {
+        haveHeader = true;
+        return readHeader(row);
+      }
+      return readRow(row);
+    });
+  } catch (const std::exception &e) {
+    refuseFile(platform::ExceptionText(e));
+    return result;
   }
-  if (result.records.empty() && result.errors.isEmpty())
+  if (!haveHeader) {
+    result.errors << QStringLiteral("文件是空的：第一行应是列名，例如“模板名,条形码数据,单价(最后行)”。");
+    return result;
+  }
+  if (!result.errors.isEmpty()) {
+    result.records.clear();
+    return result;
+  }
+  if (result.records.empty())
     result.errors << QStringLiteral("文件里只有列名，没有记录。");
   return result;
 }
@@ -210,7 +291,7 @@ QByteArray LabelCsvBytes(const std::vector<LabelRecord> &records) {
   for (const LabelRecord &rec : records) {
     QStringList row;
     row << platform::WriteBoolean(rec.yesprn) << QString::number(rec.printzan);
-    for (int c = lcDemoName; c < kLabelColumnCount; ++c) row << rec.text[c];
+    for (int c = lcDemoName; c < kLabelColumnCount; ++c) row << WriteTextCell(rec.text[c]);
     rows.push_back(row);
   }
   return WriteCsv(rows);

@@ -28,10 +28,12 @@ struct LabelColumnName {
 };
 extern const LabelColumnName kLabelColumns[kLabelColumnCount];
 
-// Longest text of a column, in characters (the columns are char(50)).
-constexpr int kCsvMaxTextLength = 50;
 // Copies of one record: a whole number in this range.
 constexpr int kCsvMaxCopies = 100000;
+// Records of one file: reading stops at the first record beyond this.
+constexpr int kCsvMaxRecords = 100000;
+// Cells quoted in a message are cut to this many characters.
+constexpr int kCsvQuotedLength = 40;
 
 struct LabelRecord {
   int line = 0;           // file line of the row (0 for records not read from a file)
@@ -44,6 +46,7 @@ struct LabelRecord {
 struct LabelCsvResult {
   std::vector<LabelRecord> records;
   QStringList errors;        // each names its line and column, in Chinese
+  QStringList warnings;      // stored or printed all the same: barcodes that look cut short
   bool hasPrintColumn = false;  // the file has the column "打印"
   bool needsCategory = false;   // rows without a category and no default given
   QString encoding;
@@ -53,7 +56,18 @@ struct LabelCsvResult {
 // (an empty line), an empty copy count 0 and an empty print mark "no"; rows
 // with every cell empty are skipped. Rows without a category take
 // defaultCategory; when that is empty they are listed in needsCategory.
-LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCategory);
+// Text cells lose the "'" that an export put before a formula start (see
+// WriteTextCell); a ";" in a label text becomes the full-width "；", which
+// prints the same, since ";" separates the parts of a label. A text longer
+// than the stored-text rule allows, and a barcode that a spreadsheet turned
+// into a number such as "6.90103E+12", refuse their row. More than
+// maxRecords records refuse the file, and reading stops there.
+LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCategory,
+                            int maxRecords = kCsvMaxRecords);
+// The same for the file at path, read with ReadCsvFile (a regular file of
+// at most 64 MB); a file that cannot be read gives its reason in errors.
+LabelCsvResult ReadLabelCsvFile(const QString &path, const QString &defaultCategory,
+                                int maxRecords = kCsvMaxRecords);
 
 // Inserts every record in one transaction: all are stored, or none (the
 // failure raises with the engine's reason in Chinese).
@@ -62,7 +76,8 @@ void InsertLabelRecords(platform::Connection &connection, const std::vector<Labe
 // The record on a row of a query of Labeldemo (null cells empty); the
 // query's current row does not move.
 LabelRecord RecordOfRow(const platform::Query &query, int row);
-// A CSV file of the records, header row first, UTF-8 with BOM.
+// A CSV file of the records, header row first, UTF-8 with BOM; text cells
+// that a spreadsheet would run as formulas are written as text (WriteTextCell).
 QByteArray LabelCsvBytes(const std::vector<LabelRecord> &records);
 
 }  // namespace store

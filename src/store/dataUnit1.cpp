@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "store/LabelCsv.h"
+
 namespace store {
 
 TDataModule2 *DataModule2 = nullptr;
@@ -44,6 +46,23 @@ QStringList MakeSeedInserts() {
 }  // namespace
 
 const QStringList kSeedInserts = MakeSeedInserts();
+
+QString StoredTextProblem(const QString &field, const QString &value) {
+  // Characters as a reader counts them: a character outside the basic plane
+  // is one, not two.
+  qsizetype length = value.size();
+  for (QChar c : value)
+    if (c.isLowSurrogate()) --length;
+  if (length <= kMaxStoredTextLength) return QString();
+  QString caption = field;
+  for (const LabelColumnName &column : kLabelColumns)
+    if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0)
+      caption = QString::fromUtf8(column.caption);
+  return QStringLiteral("“%1”最多 %2 个字符，这段文字有 %3 个。")
+      .arg(caption)
+      .arg(kMaxStoredTextLength)
+      .arg(length);
+}
 
 TDataModule2::TDataModule2(const QString &programFolder) : FProgramFolder(programFolder) {
   if (!FProgramFolder.endsWith(QLatin1Char('/'))) FProgramFolder += QLatin1Char('/');

@@ -15,6 +15,15 @@ extern const QString kCreateLabelTable;
 // The six seed inserts, in ID order.
 extern const QStringList kSeedInserts;
 
+// The longest text the program stores in a text column of Labeldemo, in
+// characters. One rule for the record grid, the template editor and "导入…":
+// what one of them stores the others take too, so that an export of any
+// stored record imports back.
+constexpr int kMaxStoredTextLength = 255;
+// Empty when value may be stored in the column field ("cName", "bintype",
+// ...); otherwise the reason, naming the column by its caption in the grid.
+QString StoredTextProblem(const QString &field, const QString &value);
+
 class TDataModule2 {
  public:
   // Keeps programFolder (with its trailing separator); DataModuleCreate then
