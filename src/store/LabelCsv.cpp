@@ -167,8 +167,9 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
           rec.printzan = static_cast<int>(n);
       } else {
         QString v = ReadTextCell(value);
-        // The category is never printed: it keeps its name as it is.
-        if (c != lcBintype) v.replace(QLatin1Char(';'), QChar(0xFF1B));
+        // The category is never printed: it keeps its name as it is; a
+        // barcode with ";" is refused by the rule below.
+        if (c != lcBintype && c != lcBarcode) v.replace(QLatin1Char(';'), QChar(0xFF1B));
         const QString problem = StoredTextProblem(QLatin1String(kLabelColumns[c].field), v);
         if (!problem.isEmpty()) refuse(QStringLiteral("第 %1 行：").arg(row.line) + problem);
         rec.text[c] = v;

@@ -58,9 +58,10 @@ struct LabelCsvResult {
 // defaultCategory; when that is empty they are listed in needsCategory.
 // Text cells lose the "'" that an export put before a formula start (see
 // WriteTextCell); a ";" in a label text becomes the full-width "；", which
-// prints the same, since ";" separates the parts of a label. A text longer
-// than the stored-text rule allows, and a barcode that a spreadsheet turned
-// into a number such as "6.90103E+12", refuse their row. More than
+// prints the same, since ";" separates the parts of a label. A text the
+// stored-text rule refuses (too long, a barcode with ";"), and a barcode
+// that a spreadsheet turned into a number such as "6.90103E+12", refuse
+// their row. More than
 // maxRecords records refuse the file, and reading stops there.
 LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCategory,
                             int maxRecords = kCsvMaxRecords);

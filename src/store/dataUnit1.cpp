@@ -48,16 +48,21 @@ QStringList MakeSeedInserts() {
 const QStringList kSeedInserts = MakeSeedInserts();
 
 QString StoredTextProblem(const QString &field, const QString &value) {
+  QString caption = field;
+  for (const LabelColumnName &column : kLabelColumns)
+    if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0)
+      caption = QString::fromUtf8(column.caption);
+  // A label's parts are separated by ";": in a text it prints as the
+  // full-width "；", but a barcode would no longer be the code typed.
+  if (field == QLatin1String("barcode") &&
+      (value.contains(QLatin1Char(';')) || value.contains(QChar(0xFF1B))))
+    return QStringLiteral("“%1”里不能有分号“;”（分号用来分隔标签的各部分）。").arg(caption);
   // Characters as a reader counts them: a character outside the basic plane
   // is one, not two.
   qsizetype length = value.size();
   for (QChar c : value)
     if (c.isLowSurrogate()) --length;
   if (length <= kMaxStoredTextLength) return QString();
-  QString caption = field;
-  for (const LabelColumnName &column : kLabelColumns)
-    if (field.compare(QLatin1String(column.field), Qt::CaseInsensitive) == 0)
-      caption = QString::fromUtf8(column.caption);
   return QStringLiteral("“%1”最多 %2 个字符，这段文字有 %3 个。")
       .arg(caption)
       .arg(kMaxStoredTextLength)

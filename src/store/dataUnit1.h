@@ -22,6 +22,7 @@ extern const QStringList kSeedInserts;
 constexpr int kMaxStoredTextLength = 255;
 // Empty when value may be stored in the column field ("cName", "bintype",
 // ...); otherwise the reason, naming the column by its caption in the grid.
+// Besides the length, a barcode may hold no ";".
 QString StoredTextProblem(const QString &field, const QString &value);
 
 class TDataModule2 {

@@ -280,15 +280,18 @@ TEST(LabelCsv, FormulaCellsAreExportedAsTextAndImportedExactly) {
 TEST(LabelCsv, SemicolonsInLabelTextsBecomeFullWidth) {
   // ";" separates the parts of a label: a price "单价:28;会员:25" must not
   // print as the price "会员:25". The category is never printed and keeps
-  // its name.
+  // its name. A barcode "6901;ABC" printed the code 6901 and a line "ABC":
+  // it is refused, as the grid refuses it.
   const store::LabelCsvResult r = store::ReadLabelCsv(
-      "条形码数据,品名(第三行),单价(最后行),分类\n6901;ABC,a;b;c,单价:28;会员:25,成;衣\n", "x");
+      "条形码数据,品名(第三行),单价(最后行),分类\n6901,a;b;c,单价:28;会员:25,成;衣\n", "x");
   ASSERT_TRUE(r.errors.isEmpty()) << r.errors.join("\n").toStdString();
   ASSERT_EQ(r.records.size(), 1u);
-  EXPECT_EQ(r.records[0][store::lcBarcode], "6901；ABC");
   EXPECT_EQ(r.records[0][store::lcCName], "a；b；c");
   EXPECT_EQ(r.records[0][store::lcDanjain], "单价:28；会员:25");
   EXPECT_EQ(r.records[0][store::lcBintype], "成;衣");
+  const store::LabelCsvResult code = store::ReadLabelCsv("模板名,条形码数据\na,6901;ABC\n", "x");
+  ASSERT_EQ(code.errors.size(), 1);
+  EXPECT_EQ(code.errors[0], "第 2 行：“条形码数据”里不能有分号“;”（分号用来分隔标签的各部分）。");
 }
 
 TEST(LabelCsv, TextsFollowTheOneRuleForStoredTexts) {
