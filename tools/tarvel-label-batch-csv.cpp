@@ -1,18 +1,14 @@
 #include "tarvel-label-batch-csv.h"
 
-#include <QFile>
-
 #include "labelprint/LabelJob.h"
 #include "store/LabelCsv.h"
 
-bool ReadCsvLabels(const QString &path, std::vector<CsvLabel> &out, QStringList &errors) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    errors << QStringLiteral("无法读取 %1：%2").arg(path, file.errorString());
-    return false;
-  }
-  // The category does not matter for printing.
-  const store::LabelCsvResult result = store::ReadLabelCsv(file.readAll(), QStringLiteral("-"));
+bool ReadCsvLabels(const QString &path, int maxLabels, std::vector<CsvLabel> &out,
+                   QStringList &errors, QStringList &warnings) {
+  // The category does not matter for printing. Every record gives at least
+  // one label, so reading stops once the records alone are too many.
+  const store::LabelCsvResult result = store::ReadLabelCsvFile(path, QStringLiteral("-"), maxLabels);
+  warnings = result.warnings;
   if (!result.errors.isEmpty()) {
     errors = result.errors;
     return false;
@@ -28,12 +24,16 @@ bool ReadCsvLabels(const QString &path, std::vector<CsvLabel> &out, QStringList 
         labelprint::GridDescriptor(rec[store::lcBarcode], false, lines, rec[store::lcDanjain]);
     const int copies = rec.printzan > 0 ? rec.printzan : 1;
     total += copies;
-    if (total > store::kCsvMaxCopies) {
-      errors << QStringLiteral("第 %1 行：标签总数超过 %2 张，请分几次打印。").arg(rec.line).arg(store::kCsvMaxCopies);
+    if (total > maxLabels) {
+      errors << QStringLiteral("第 %1 行：标签总数超过 %2 张，请分几次打印。").arg(rec.line).arg(maxLabels);
       out.clear();
       return false;
     }
     for (int i = 0; i < copies; ++i) out.push_back(CsvLabel{rec.line, descriptor});
+  }
+  if (out.empty()) {
+    errors << QStringLiteral("no labels: 文件里没有一条记录的“打印”是 Y。");
+    return false;
   }
   return true;
 }

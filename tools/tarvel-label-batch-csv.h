@@ -13,5 +13,9 @@ struct CsvLabel {
 // Reads the file; every record selected by the "打印" column (all of them when
 // the file has none) gives its descriptor, repeated by "打印数量" when above 0,
 // once otherwise. False with the errors (each naming its line) when any row is
-// refused: then nothing is to be printed.
-bool ReadCsvLabels(const QString &path, std::vector<CsvLabel> &out, QStringList &errors);
+// refused, when no record is selected, or when the labels would be more than
+// maxLabels: then nothing is to be printed. Reading stops at the cap.
+// warnings receives what is printed all the same (barcodes that look cut
+// short by a spreadsheet).
+bool ReadCsvLabels(const QString &path, int maxLabels, std::vector<CsvLabel> &out,
+                   QStringList &errors, QStringList &warnings);

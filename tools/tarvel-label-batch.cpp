@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,8 @@ void Say(const QString &text) {
 const char kUsageText[] =
     "usage: tarvel-label-batch [--shop TEXT] [--format one|two]\n"
     "                          (--pdf FILE [--dpi N] | --printer NAME | --default-printer) [FILE|-]\n"
-    "Prints one label per input line (label descriptors, UTF-8), 28 to an A4 page.\n"
+    "Prints one label per input line (label descriptors, UTF-8), as many to a page as\n"
+    "the stock has cells (28 on the default A4 sheet, one on a roll).\n"
     "  --shop TEXT        shop name at the foot of every label (default: the settings file)\n"
     "  --format one|two   barcode format (default: the settings file)\n"
     "  --pdf FILE         write a PDF file; --dpi N sets its resolution (72 to 2400, default 600;\n"
@@ -68,6 +70,7 @@ const char kUsageText[] =
     "  --default-printer  print on the system's default printer\n"
     "  FILE|-             descriptors to print; standard input when absent or -\n"
     "  --csv FILE         print the records of a CSV file as the record grid prints them\n"
+    "                     (a regular file of at most 64 MB)\n"
     "  --stock NAME       label stock (default a4-4x7); --stock list prints the names\n"
     "  --start N          the first page starts at cell N (across, then down; default 1)\n"
     "  --offset X,Y       move everything X mm right and Y mm down (-10 to 10 each)\n"
@@ -280,8 +283,10 @@ int main(int argc, char **argv) {
   std::vector<Line> lines;
   if (!options.csv.isEmpty()) {
     std::vector<CsvLabel> labels;
-    QStringList errors;
-    if (!ReadCsvLabels(options.csv, labels, errors)) {
+    QStringList errors, warnings;
+    const bool read = ReadCsvLabels(options.csv, kMaxLabels, labels, errors, warnings);
+    for (const QString &w : warnings) Say(QStringLiteral("tarvel-label-batch: 注意：") + w);
+    if (!read) {
       for (const QString &e : errors) Say(QStringLiteral("tarvel-label-batch: ") + e);
       return kUsage;
     }
@@ -363,8 +368,11 @@ int main(int argc, char **argv) {
   // Progress over the whole job: recording the labels is the first half,
   // writing the pages the second (with pages written as they finish, both
   // advance together).
+  // Pages as the stock lays them out: its own cells a page, the first page
+  // beginning at the start cell.
   const int labels = static_cast<int>(lines.size());
-  const int pages = (labels + labelprint::kLabelsPerPage - 1) / labelprint::kLabelsPerPage;
+  const int perPage = std::max(1, options.job.stock.CellsPerPage());
+  const int pages = (labels + options.job.startCell - 1 + perPage - 1) / perPage;
   int labelsDone = 0, pagesDone = 0;
   QElapsedTimer clock;
   clock.start();
@@ -372,7 +380,7 @@ int main(int argc, char **argv) {
   auto report = [&] {
     if (clock.elapsed() - lastReport < 1000) return;
     lastReport = clock.elapsed();
-    const int percent = (labelsDone * 50 / labels) + (pagesDone * 50 / pages);
+    const int percent = (labelsDone * 50 / std::max(1, labels)) + (pagesDone * 50 / std::max(1, pages));
     Say(QStringLiteral("%1% - %2/%3 labels recorded, %4/%5 pages written")
             .arg(percent)
             .arg(labelsDone)
@@ -408,9 +416,11 @@ int main(int argc, char **argv) {
   // take the document).
   if (!layout.JobStarted || !layout.Delivered) return fail(kDevice);
   platform::SetPrinter(nullptr);
-  Say(QStringLiteral("100% - %1 labels on %2 pages %3")
+  Say(QStringLiteral("100% - %1 label%2 on %3 page%4 %5")
           .arg(labels)
+          .arg(labels == 1 ? QString() : QStringLiteral("s"))
           .arg(pages)
+          .arg(pages == 1 ? QString() : QStringLiteral("s"))
           .arg(options.pdf.isEmpty() ? QStringLiteral("sent to the printer")
                                      : QStringLiteral("written to ") + options.pdf));
   return kDone;

@@ -199,3 +199,29 @@ TEST_F(LabelStockTool, StockListAndBadValuesExitAsDocumented) {
   EXPECT_EQ(Run({"--pdf", pdf, "--start", "28", "--offset", "-10,10"}, "-;x;-\n").status, 0);
   EXPECT_EQ(Run({"--pdf", pdf, "--stock", "a4-5x13", "--start", "65"}, "-;x;-\n").status, 0);
 }
+
+TEST_F(LabelStockTool, FinalLineCountsTheStocksOwnPages) {
+  // The count once took 28 labels a page on every stock and said "1 pages".
+  struct {
+    QStringList options;
+    int labels;
+    const char *line;
+  } cases[] = {
+      {{}, 1, "100% - 1 label on 1 page written to "},
+      {{}, 29, "100% - 29 labels on 2 pages written to "},
+      {{"--start", "28"}, 2, "100% - 2 labels on 2 pages written to "},
+      {{"--stock", "a4-3x8"}, 30, "100% - 30 labels on 2 pages written to "},
+      {{"--stock", "a4-5x13"}, 30, "100% - 30 labels on 1 page written to "},
+      {{"--stock", "roll-40x30"}, 3, "100% - 3 labels on 3 pages written to "},
+  };
+  for (const auto &c : cases) {
+    const QString pdf = dir.filePath("count.pdf");
+    QFile::remove(pdf);
+    const Result r = Run(QStringList{"--pdf", pdf, "--dpi", "100"} + c.options, Labels(c.labels));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString last = r.err.trimmed().section('\n', -1);
+    EXPECT_EQ(last, QString::fromUtf8(c.line) + pdf) << c.options.join(' ').toStdString();
+    const int pages = QString::fromUtf8(c.line).section(" on ", 1).section(' ', 0, 0).toInt();
+    EXPECT_EQ(pdfjudge::Pages(pdf), pages) << "pdfinfo disagrees: " << c.options.join(' ').toStdString();
+  }
+}

@@ -328,3 +328,65 @@ TEST_F(LabelBatchTool, CsvCopiesAndATwelveDigitCodeWithItsCheckComputed) {
   EXPECT_EQ(got, (QStringList{"EAN-13:0036000291452", "EAN-13:6901028095884"}));
   EXPECT_EQ(Text(pdf).count("price:1"), 3) << "three copies of the first record";
 }
+
+TEST_F(LabelBatchTool, CsvFromADeviceOrAPipeIsRefusedAtOnce) {
+  // /dev/zero grew without end and a pipe without a writer waited for ever.
+  const QString fifo = dir.filePath("pipe.csv");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString pdf = dir.filePath("out.pdf");
+  for (const QString &csv : {QStringLiteral("/dev/zero"), fifo}) {
+    const Result r = Run({"--pdf", pdf, "--csv", csv});
+    EXPECT_EQ(r.status, 2) << csv.toStdString() << ": " << r.err.toStdString();
+    EXPECT_NE(r.err.indexOf("不是普通文件"), -1) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+}
+
+TEST_F(LabelBatchTool, CsvWithNoRowMarkedPrintsNothingAndExitsTwo) {
+  Write("none.csv", "模板名,条形码数据,打印,打印数量\na,6901028095884,N,3\nb,6901028095884,N,\n");
+  const QString pdf = dir.filePath("none.pdf");
+  const Result r = Run({"--pdf", pdf, "--csv", dir.filePath("none.csv")});
+  EXPECT_EQ(r.status, 2) << r.err.toStdString();
+  EXPECT_NE(r.err.indexOf("no labels"), -1) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf)) << "no blank page";
+}
+
+TEST_F(LabelBatchTool, CsvSemicolonsStayInsideTheirCell) {
+  // A ";" in a cell once split the label: the price printed "会员:25".
+  Write("semi.csv", "条形码数据,品名(第三行),单价(最后行)\n"
+                    "6901028095884,品名:衬衣;童装,单价:28;会员:25\n"
+                    "69010280958,-,单价:5\n");
+  const QString pdf = dir.filePath("semi.pdf");
+  const Result r = Run({"--pdf", pdf, "--dpi", "200", "--csv", dir.filePath("semi.csv")});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  // Not normalised (that would make "；" a ";"); pdftotext parts glyph runs with blanks.
+  const QString text = pdfjudge::Run("pdftotext", {"-layout", pdf, "-"}).remove(' ');
+  EXPECT_TRUE(text.contains("单价:28；会员:25")) << text.toStdString();
+  EXPECT_TRUE(text.contains("品名:衬衣；童装")) << text.toStdString();
+  // A barcode that lost its leading 0 prints, with a warning naming its row.
+  EXPECT_NE(r.err.indexOf("注意：第 3 行“条形码数据”：“69010280958”有 11 位数字"), -1)
+      << r.err.toStdString();
+
+  Write("code.csv", "条形码数据,单价(最后行)\n6901;ABC,单价:1\n");
+  QFile::remove(pdf);
+  const Result code = Run({"--pdf", pdf, "--csv", dir.filePath("code.csv")});
+  EXPECT_EQ(code.status, 2) << "the barcode is not 6901 with a line ABC";
+  EXPECT_NE(code.err.indexOf("第 2 行：“条形码数据”里不能有分号"), -1) << code.err.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(LabelBatchTool, CsvMangledBarcodeAndMixedEncodingsNameTheirLine) {
+  Write("sci.csv", "模板名,条形码数据\na,6901028095884\nb,6.90103E+12\n");
+  const QString pdf = dir.filePath("sci.pdf");
+  Result r = Run({"--pdf", pdf, "--csv", dir.filePath("sci.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.indexOf("第 3 行“条形码数据”：“6.90103E+12”是表格软件改成科学计数法的数字"), -1)
+      << r.err.toStdString();
+  // Mostly UTF-8, one row saved as GBK: once printed as mojibake.
+  Write("mixed.csv", "模板名,品名(第三行)\n衬衣,品名:衬衣\n裤子,品名:裤子\n"
+                     "\xD0\xAC\xD7\xD3,\xC6\xB7\xC3\xFB:\xD0\xAC\xD7\xD3\n帽子,品名:帽子\n");
+  r = Run({"--pdf", pdf, "--csv", dir.filePath("mixed.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.indexOf("第 4 行的编码是 GB18030"), -1) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+}
