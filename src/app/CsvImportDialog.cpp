@@ -12,7 +12,7 @@ namespace app {
 
 TCsvImportDialog::TCsvImportDialog(const std::vector<store::LabelRecord> &records,
                                    const QString &fileName, const QString &encoding,
-                                   QWidget *parent)
+                                   const QStringList &warnings, QWidget *parent)
     : QDialog(parent) {
   setWindowTitle(QStringLiteral("导入记录"));
   resize(760, 420);
@@ -30,6 +30,16 @@ TCsvImportDialog::TCsvImportDialog(const std::vector<store::LabelRecord> &record
       this);
   Summary->setWordWrap(true);
   layout->addWidget(Summary);
+
+  QStringList shown = warnings.mid(0, kShownWarnings);
+  if (warnings.size() > kShownWarnings)
+    shown << QStringLiteral("……还有 %1 处。").arg(warnings.size() - kShownWarnings);
+  Warnings = new QLabel(QStringLiteral("请注意（这些记录照样导入）：\n") + shown.join(QLatin1Char('\n')), this);
+  Warnings->setWordWrap(true);
+  Warnings->setTextFormat(Qt::PlainText);
+  Warnings->setStyleSheet(QStringLiteral("color: #a04000;"));
+  Warnings->setVisible(!warnings.isEmpty());
+  layout->addWidget(Warnings);
 
   const int rows = static_cast<int>(std::min<size_t>(records.size(), kShownRows));
   Preview = new QTableWidget(rows, store::kLabelColumnCount, this);

@@ -69,6 +69,27 @@ QString NoSeparator(QString text) {
   return text.replace(QLatin1Char(';'), QChar(0xFF1B));
 }
 
+// Texts about to be stored against the one rule for stored texts: pairs
+// of column and text. False, with the reason shown, when one breaks it.
+bool TextsFit(const std::vector<std::pair<const char *, QString>> &texts) {
+  for (const auto &[field, text] : texts) {
+    const QString problem = store::StoredTextProblem(QString::fromLatin1(field), text);
+    if (problem.isEmpty()) continue;
+    platform::ShowMessage(problem + QStringLiteral("请改短后再保存。"), kPromptCaption);
+    return false;
+  }
+  return true;
+}
+
+// The editor panel's texts with the template's name and category.
+bool PanelTextsFit(const QStringList &values, const QString &name, const QString &category) {
+  static const char *const fields[] = {"barcode", "labdi",  "cbiho", "cName",
+                                       "cxinho",  "danwei", "candi", "danjain"};
+  std::vector<std::pair<const char *, QString>> texts{{"demoName", name}, {"bintype", category}};
+  for (int i = 0; i < 8; ++i) texts.emplace_back(fields[i], values.value(i));
+  return TextsFit(texts);
+}
+
 const QString kNothingToPrint = QStringLiteral("没有要打印的标签。");
 
 // One job holds at most this many labels (3,572 sheets): a mistyped count
@@ -164,7 +185,8 @@ void TlabedemoForm1::BitBtn1Click() {
   switch (NodeLevel(node)) {
     case 0: {
       QString name;
-      if (AskText(this, QStringLiteral("请输入分类："), name) && !name.isEmpty()) {
+      if (AskText(this, QStringLiteral("请输入分类："), name) && !name.isEmpty() &&
+          TextsFit({{"bintype", name}})) {
         // Not stored: a category exists in the table once a template is added under it.
         auto *category = new QTreeWidgetItem(node, QStringList{name});
         category->setIcon(0, TreeImage(0));
@@ -197,7 +219,8 @@ void TlabedemoForm1::BitBtn2Click() {
   if (level == 1) {
     const QString oldName = node->text(0);
     QString name = oldName;
-    if (AskText(this, QStringLiteral("请输入模板名："), name) && !name.isEmpty()) {
+    if (AskText(this, QStringLiteral("请输入模板名："), name) && !name.isEmpty() &&
+        TextsFit({{"bintype", name}})) {
       node->setText(0, name);
       Execute(QStringLiteral("Update Labeldemo set bintype='") + platform::SqlText(name) +
               QStringLiteral("'") + QStringLiteral(" where bintype=") + Quoted(oldName));
@@ -282,6 +305,15 @@ void TlabedemoForm1::RenderPanelPreview() {
 }
 
 void TlabedemoForm1::BitBtn6Click() {
+  {
+    // A text too long keeps the panel open to shorten it.
+    QStringList values;
+    CollectPanelValues(values);
+    const QTreeWidgetItem *node = TreeView1->currentItem();
+    const QTreeWidgetItem *category = node && NodeLevel(node) == 2 ? node->parent() : node;
+    if (!PanelTextsFit(values, TrimBlanks(Edit1->text()), category ? category->text(0) : QString()))
+      return;
+  }
   Panel3->hide();
   BitBtn1->setEnabled(true);
   RenderPanelPreview();
@@ -317,6 +349,11 @@ void TlabedemoForm1::BitBtn6Click() {
 }
 
 void TlabedemoForm1::BitBtn8Click() {
+  {
+    QStringList values;
+    CollectPanelValues(values);
+    if (!PanelTextsFit(values, TrimBlanks(Edit1->text()), QString())) return;
+  }
   Panel3->hide();
   BitBtn1->setEnabled(true);
   RenderPanelPreview();

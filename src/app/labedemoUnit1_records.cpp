@@ -93,6 +93,9 @@ void TlabedemoForm1::SetUpRecordCommands() {
   connect(ImportAction, &QAction::triggered, this, guarded(&TlabedemoForm1::ImportCsvClick));
   connect(ExportAction, &QAction::triggered, this, guarded(&TlabedemoForm1::ExportCsvClick));
 
+  // The grid stores what an import would take, and the other way round.
+  FlatduDBGrid1->Model()->SetTextCheck(&store::StoredTextProblem);
+
   const int barcodeColumn = GridColumnOf(FlatduDBGrid1, QStringLiteral("barcode"));
   if (barcodeColumn >= 0)
     FlatduDBGrid1->setItemDelegateForColumn(barcodeColumn, new CheckDigitDelegate(FlatduDBGrid1));
@@ -115,18 +118,13 @@ void TlabedemoForm1::ImportCsvClick() {
 }
 
 void TlabedemoForm1::ImportCsvFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    platform::ShowError(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()), kCaption);
-    return;
-  }
   // Rows without a category go into the selected one.
   QString category;
   if (QTreeWidgetItem *node = TreeView1->currentItem()) {
     if (NodeLevel(node) == 1) category = node->text(0);
     if (NodeLevel(node) == 2) category = node->parent()->text(0);
   }
-  store::LabelCsvResult result = store::ReadLabelCsv(file.readAll(), category);
+  store::LabelCsvResult result = store::ReadLabelCsvFile(path, category);
   if (!result.errors.isEmpty()) {
     QStringList shown = result.errors.mid(0, 10);
     if (result.errors.size() > 10)
@@ -142,7 +140,7 @@ void TlabedemoForm1::ImportCsvFile(const QString &path) {
     for (store::LabelRecord &rec : result.records)
       if (rec.text[store::lcBintype].trimmed().isEmpty()) rec.text[store::lcBintype] = name;
   }
-  TCsvImportDialog dialog(result.records, path, result.encoding, this);
+  TCsvImportDialog dialog(result.records, path, result.encoding, result.warnings, this);
   if (dialog.exec() != QDialog::Accepted) return;
 
   store::InsertLabelRecords(dm_.BenDataBase, result.records);

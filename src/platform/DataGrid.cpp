@@ -106,6 +106,11 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     }
     stored = QVariant(n);
   } else if (!column.checkBox && role == Qt::EditRole) {
+    const QString problem = textCheck_ ? textCheck_(column.field, value.toString()) : QString();
+    if (!problem.isEmpty()) {
+      ShowError(problem + QStringLiteral("没有保存，原来的值保留不变。"), QStringLiteral("提示："));
+      return false;
+    }
     stored = value.toString().isEmpty() ? QVariant() : value;  // a cleared cell becomes null
   } else {
     return false;

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 #include "platform/DataAccess.h"
@@ -36,6 +37,10 @@ class DataSetModel : public QAbstractTableModel {
   const std::vector<GridColumn> &Columns() const { return columns_; }
   Query *DataSet() const { return query_; }
   void SetEvenRowColor(const QColor &color) { evenRowColor_ = color; }
+  // The rule for edited texts: given the field and the text, an empty
+  // answer lets it be stored; any other is shown and the cell keeps its value.
+  using TextCheck = std::function<QString(const QString &field, const QString &text)>;
+  void SetTextCheck(TextCheck check) { textCheck_ = std::move(check); }
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -49,6 +54,7 @@ class DataSetModel : public QAbstractTableModel {
   Query *query_;
   std::vector<GridColumn> columns_;
   QColor evenRowColor_;
+  TextCheck textCheck_;
 };
 
 // One cell of the footer row: a fixed text, or the sum of a field over the
