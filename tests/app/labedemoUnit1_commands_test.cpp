@@ -293,7 +293,8 @@ TEST_F(CommandsTest, HelpAndWebPageGoToTheDesktop) {
 TEST_F(CommandsTest, NastyTextTypedIntoTheGridIsStoredExactlyInThatRowOnly) {
   Select(Root());
   auto *model = window->FlatduDBGrid1->model();
-  const QString nasty[] = {"x'; drop table Labeldemo; --", "a\\b''c", QString(10000, QChar(u'价')),
+  const QString nasty[] = {"x'; drop table Labeldemo; --", "a\\b''c",
+                           QString(store::kMaxStoredTextLength, QChar(u'价')),  // the longest text stored
                            "' or '1'='1", "名\t称\"quoted\""};
   const QStringList before = Table("labdi");
   int column = 4;  // "标题(第一行)"

@@ -391,7 +391,7 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
 
   ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
   EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 0) << err.toStdString();
-  EXPECT_TRUE(err.endsWith(QStringLiteral("2 labels on 1 pages sent to the printer\n")))
+  EXPECT_TRUE(err.endsWith(QStringLiteral("2 labels on 1 page sent to the printer\n")))
       << err.toStdString();
   ASSERT_TRUE(WaitForOutput(30000));
   EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("1"));
