@@ -297,6 +297,17 @@ TEST_F(RecordFiles, GridAndEditorKeepTheSameRuleForTextsAsTheImport) {
   EXPECT_TRUE(window->Panel3->isHidden());
   EXPECT_EQ(Table("cName", "ID=2"), QStringList{"成衣类/模板2/" + longest});
 
+  // A new category's name keeps the rule too.
+  Select(Root());
+  const int categories = Root()->childCount();
+  boxes.clear();
+  AnswerText(tooLong);
+  window->BitBtn1->click();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], "提示：|" + store::StoredTextProblem("bintype", tooLong) + "请改短后再保存。");
+  EXPECT_TRUE(boxes[0].contains("“分类”最多 255 个字符")) << boxes[0].toStdString();
+  EXPECT_EQ(Root()->childCount(), categories);
+
   // And what both stored exports and imports back.
   Select(Find("成衣类"));
   Export(dir.filePath("long.csv"));
