@@ -2,6 +2,11 @@
 // libzint's ZBarcode_Encode on the same inputs, in one run. At the end the
 // ratios are printed: how many times faster our encoder is.
 //
+// BadInputSweep times the encoder tests' bad-input sweep once per symbology
+// (and for the values just outside the table): long, mixed and broken data
+// under every check switch and odd ratios. Each sweep should stay well under
+// kSweepBudgetMs; one that does not has lost its linear time somewhere.
+//
 // libzint stacks a new row onto a symbol that was encoded before, so each of
 // its encodes needs ZBarcode_Clear first: "zint" counts the pair, the supported
 // way to encode again; "zint_encode_only" resets only the row count, which is
@@ -10,12 +15,16 @@
 #include <zint.h>
 
 #include <QString>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "barcode/HBarCode.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -53,13 +62,11 @@ std::vector<QString> ToQStrings(const std::vector<std::string> &data) {
 void Tarvel(benchmark::State &state, barcode::TBarType type, barcode::TCheckSum check,
             const std::vector<std::string> &raw) {
   const std::vector<QString> data = ToQStrings(raw);
-  std::string pattern;
-  QString text;
+  barcode::BarPattern encoded;
   size_t i = 0;
   for (auto _ : state) {
-    double ratio = 2.0;
-    barcode::MakeBarPattern(type, data[i], 1, ratio, check, pattern, text);
-    benchmark::DoNotOptimize(pattern.data());
+    barcode::MakeBarPattern(type, data[i], 1, 2.0, check, encoded);
+    benchmark::DoNotOptimize(encoded.pattern.data());
     benchmark::ClobberMemory();
     i = (i + 1) % data.size();
   }
@@ -113,12 +120,67 @@ void Code128_zint_encode_only(benchmark::State &s) {
   Zint(s, BARCODE_CODE128B, false, kCode128);
 }
 
+// The inputs of the sweep: empty and blank data, 10,000 characters of digits,
+// letters and lower case, Chinese, control characters, NUL, a surrogate pair,
+// and 10,000 random code units of any value and of control values.
+std::vector<QString> BadInputs() {
+  std::mt19937 random(20240229);
+  std::vector<QString> inputs = {
+      QString(),
+      QStringLiteral(""),
+      QStringLiteral("   "),
+      QString(10000, QLatin1Char('7')),
+      QString(10000, QLatin1Char('Z')),
+      QString(10000, QLatin1Char('a')),
+      QString(10001, QLatin1Char('1')),
+      QStringLiteral("中文标签 ÄÖÜ €"),
+      QStringLiteral("\t\r\n\x01\x1f\x7f"),
+      QString(QChar(0)),
+      QString::fromUtf8("\xF0\x9F\x98\x80 emoji"),
+      QString::fromUtf8("\xff\xfe broken utf-8"),
+  };
+  QString mixed;
+  for (int i = 0; i < 10000; ++i) mixed += QChar(char16_t(random() % 0x10000));
+  inputs.push_back(mixed);
+  QString control;
+  for (int i = 0; i < 10000; ++i) control += QChar(char16_t(random() % 32));
+  inputs.push_back(control);
+  return inputs;
+}
+
+constexpr double kSweepBudgetMs = 2000;
+
+void BadInputSweep(benchmark::State &state) {
+  static const std::vector<QString> inputs = BadInputs();
+  const auto type = barcode::TBarType(state.range(0));
+  barcode::BarPattern encoded;
+  int refused = 0;
+  for (auto _ : state) {
+    refused = 0;
+    for (const QString &data : inputs)
+      for (barcode::TCheckSum check : {barcode::csNone, barcode::csModulo10, barcode::TCheckSum(7)})
+        for (double ratio : {2.0, 0.0, -1.0, 7.5, std::numeric_limits<double>::quiet_NaN()}) {
+          try {
+            barcode::MakeBarPattern(type, data, 1, ratio, check, encoded);
+            benchmark::DoNotOptimize(barcode::PatternWidth(encoded));
+          } catch (const platform::Exception &) {
+            ++refused;
+          }
+        }
+  }
+  state.counters["refused"] = refused;
+}
+
 BENCHMARK(EAN13_tarvel);
 BENCHMARK(EAN13_zint);
 BENCHMARK(EAN13_zint_encode_only);
 BENCHMARK(Code128_tarvel);
 BENCHMARK(Code128_zint);
 BENCHMARK(Code128_zint_encode_only);
+BENCHMARK(BadInputSweep)
+    ->DenseRange(-1, barcode::kBarTypeCount + 1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The console report, plus the encodes per second of each run kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -129,6 +191,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto it = run.counters.find("items_per_second");
       if (it != run.counters.end() && !run.error_occurred)
         perSecond_[run.benchmark_name()] = it->second.value;
+      if (run.run_name.function_name == "BadInputSweep" && !run.error_occurred) {
+        // In the benchmark's unit, milliseconds.
+        const double ms = run.GetAdjustedRealTime();
+        if (ms > slowestSweepMs_) {
+          slowestSweepMs_ = ms;
+          slowestSweep_ = run.benchmark_name();
+        }
+      }
     }
   }
   void PrintRatios() const {
@@ -142,6 +212,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     theirs > 0 ? ours / theirs : 0.0);
       }
     }
+    if (!slowestSweep_.empty())
+      std::printf("\nslowest bad-input sweep: %s, %.0f ms (budget %.0f ms)%s\n",
+                  slowestSweep_.c_str(), slowestSweepMs_, kSweepBudgetMs,
+                  slowestSweepMs_ > kSweepBudgetMs ? "  OVER BUDGET" : "");
   }
 
  private:
@@ -150,6 +224,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return it == perSecond_.end() ? 0.0 : it->second;
   }
   std::map<std::string, double> perSecond_;
+  std::string slowestSweep_;
+  double slowestSweepMs_ = 0;
 };
 
 }  // namespace

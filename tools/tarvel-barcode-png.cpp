@@ -54,13 +54,13 @@ int RunPng(const PngRequest &request) {
   try {
     image = barcode::DrawBarcodeImage(r);
   } catch (const platform::Exception &e) {
-    const QString message = e.Message();
-    if (message == QLatin1String(barcode::kMsgImageTooLarge)) {
-      Complain(QStringLiteral("tarvel-barcode: cannot write %1: %2").arg(request.file, message));
-      return kExitCannotWrite;
-    }
-    Complain(message);  // the engine's own message, as the pattern subcommand gives it
-    return kExitRefused;
+    const ExitStatus status = ExitStatusOf(e.Kind());
+    if (status == kExitRefused)
+      Complain(e.Message());  // the engine's own message, as the pattern subcommand gives it
+    else
+      Complain(
+          QStringLiteral("tarvel-barcode: cannot write %1: %2").arg(request.file, e.Message()));
+    return status;
   }
   // The file is replaced only by a complete picture; on any failure the old
   // file stays as it was.

@@ -195,21 +195,20 @@ QString DecimalNumber(double x) {
 }
 
 int RunPattern(const PngRequest &request) {
-  std::string pattern;
-  QString text;
-  double ratio = request.ratio;
+  BarPattern encoded;
   int width = 0;
   try {
-    MakeBarPattern(request.type, request.data, request.modul, ratio, request.checkSum, pattern,
-                   text);
-    width = PatternWidth(pattern);
+    MakeBarPattern(request.type, request.data, request.modul, request.ratio, request.checkSum,
+                   encoded);
+    width = PatternWidth(encoded);
   } catch (const platform::Exception &e) {
     WriteLine(stderr, OneLine(e.Message()));
-    return kExitRefused;
+    return ExitStatusOf(e.Kind());
   }
+  const std::string &pattern = encoded.pattern;
   WriteLine(stdout, QString::fromLatin1(pattern.data(), qsizetype(pattern.size())));
-  WriteLine(stdout, OneLine(text));
-  WriteLine(stdout, DecimalNumber(ratio));
+  WriteLine(stdout, OneLine(encoded.text));
+  WriteLine(stdout, DecimalNumber(encoded.ratio));
   WriteLine(stdout, QString::number(width));
   return kExitDone;
 }

@@ -6,6 +6,7 @@
 
 #include "OneLine.h"
 #include "barcode/HBarCode.h"
+#include "platform/Exception.h"
 
 // Exit statuses of the tool.
 enum ExitStatus : int {
@@ -14,6 +15,12 @@ enum ExitStatus : int {
   kExitUsage = 2,        // unknown TYPE or option, a value out of range
   kExitCannotWrite = 3,  // the output file cannot be written
 };
+
+// The exit status of a failure of the engine, chosen by its kind: a refused
+// request is kExitRefused, anything else kept the output from being written.
+constexpr ExitStatus ExitStatusOf(platform::ErrorKind kind) {
+  return kind == platform::ErrorKind::BadInput ? kExitRefused : kExitCannotWrite;
+}
 
 // A validated png request, defaults filled in.
 struct PngRequest {
@@ -33,4 +40,3 @@ constexpr int kMaxPngHeight = 10000;
 // Draws the request onto a white image with a quiet zone and writes it as PNG.
 // Returns the exit status; every failure has one line on standard error.
 int RunPng(const PngRequest &request);
-

@@ -56,7 +56,7 @@ int CountFromBox(const QLineEdit *box, const QString &name) {
   bool ok = false;
   const int n = box->text().trimmed().toInt(&ok);
   if (!ok || n < 0 || n > kMaxCopiesPerRecord)
-    throw platform::Exception(
+    throw platform::Exception(platform::ErrorKind::BadInput,
         QStringLiteral("“%1”不是有效的数量。请在“%2”中填写 0 到 %3 之间的整数后再打印。")
             .arg(box->text(), name)
             .arg(kMaxCopiesPerRecord));
@@ -99,7 +99,7 @@ constexpr qint64 kMaxLabelsPerJob = 100000;
 void AddCopies(QStringList &list, const QString &descriptor, qint64 copies) {
   if (copies <= 0) return;
   if (list.size() + copies > kMaxLabelsPerJob)
-    throw platform::Exception(
+    throw platform::Exception(platform::ErrorKind::BadInput,
         QStringLiteral("打印数量太多：一次最多打印 %1 张标签。").arg(kMaxLabelsPerJob));
   for (qint64 i = 0; i < copies; ++i) list << descriptor;
 }
@@ -109,7 +109,7 @@ qint64 CopyCount(const platform::Query &q) {
   bool ok = false;
   const qint64 n = v.isNull() || !v.isValid() ? 0 : v.toString().trimmed().toLongLong(&ok);
   if (!ok)
-    throw platform::Exception(
+    throw platform::Exception(platform::ErrorKind::BadInput,
         QStringLiteral("模板“%1”的打印数量“%2”不是有效的数量，没有打印。请在“打印数量”中填写 0 到 %3 "
                        "之间的整数后再打印。")
             .arg(q.AsString(QStringLiteral("demoName")), v.toString())

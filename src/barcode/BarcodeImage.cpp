@@ -9,16 +9,24 @@
 namespace barcode {
 
 namespace {
+
 constexpr QRgb kMarker = 0xFFFF00FF;  // never drawn: bars black, the rest white
+
+// The request is a valid barcode; it is the picture that cannot be made, as
+// a file too large to write would not be.
+platform::Exception TooLarge() {
+  return platform::Exception(platform::ErrorKind::File, QLatin1String(kMsgImageTooLarge));
 }
+
+}  // namespace
 
 QImage DrawBarcodeImage(const BarcodeImageRequest &r) {
   // Refusals of the encoder first, before anything is allocated.
   const BarPattern p = MakeBarPattern(r.type, r.data, r.modul, r.ratio, r.checkSum);
-  const long long w = PatternWidth(p.pattern);
+  const long long w = PatternWidth(p);
   if (r.height < 0 || r.height > kMaxDrawExtent || !std::isfinite(r.angle) || r.quietModules < 0 ||
       r.quietModules > 1000)
-    throw platform::Exception(QLatin1String(kMsgDrawRange));
+    throw platform::Exception(platform::ErrorKind::BadInput, QLatin1String(kMsgDrawRange));
 
   // Room for text pieces that reach past the bars on any side.
   platform::Picture probe(1, 1);
@@ -31,10 +39,10 @@ QImage DrawBarcodeImage(const BarcodeImageRequest &r) {
   const long long ew = (long long)std::ceil(w * c + r.height * s) + 2 + 2 * pad;
   const long long eh = (long long)std::ceil(w * s + r.height * c) + 2 + 2 * pad;
   if (ew * eh > kMaxBarcodeImagePixels || ew > kMaxDrawExtent || eh > kMaxDrawExtent)
-    throw platform::Exception(QLatin1String(kMsgImageTooLarge));
+    throw TooLarge();
 
   QImage scratch(int(ew), int(eh), QImage::Format_RGB32);
-  if (scratch.isNull()) throw platform::Exception(QLatin1String(kMsgImageTooLarge));
+  if (scratch.isNull()) throw TooLarge();
   scratch.fill(kMarker);
   {
     platform::Canvas canvas(&scratch);
@@ -58,7 +66,7 @@ QImage DrawBarcodeImage(const BarcodeImageRequest &r) {
   }
   const int quiet = r.quietModules * r.modul;
   QImage out(box.width() + 2 * quiet, box.height() + 2 * quiet, QImage::Format_RGB32);
-  if (out.isNull()) throw platform::Exception(QLatin1String(kMsgImageTooLarge));
+  if (out.isNull()) throw TooLarge();
   out.fill(Qt::white);
   for (int y = 0; y < box.height(); ++y) {
     const QRgb *from = reinterpret_cast<const QRgb *>(scratch.constScanLine(box.top() + y));

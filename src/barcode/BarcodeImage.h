@@ -30,7 +30,7 @@ constexpr long long kMaxBarcodeImagePixels = 25'000'000;
 inline constexpr const char kMsgImageTooLarge[] = "Barcode image too large.";
 
 // Throws platform::Exception: the encoder's and the drawing core's
-// refusals, and kMsgImageTooLarge.
+// refusals (ErrorKind::BadInput), and kMsgImageTooLarge (ErrorKind::File).
 QImage DrawBarcodeImage(const BarcodeImageRequest &request);
 
 }  // namespace barcode

@@ -8,19 +8,18 @@
 #include <cstdint>
 
 #include "barcode/HBarCode_sections.h"
+#include "barcode/HBarCode_tables.h"
 #include "platform/Exception.h"
 
 namespace barcode {
 
 namespace {
 
-// The width classes of the last encoding; see HBarCode.h.
-WidthClasses g_classes;
-
-// Scratch pattern of PatternWidth, kept so that repeated measuring does not allocate.
-std::string &ScratchPattern() {
-  static std::string pattern;
-  return pattern;
+// Scratch encoding of PatternWidth, kept so that repeated measuring does not
+// allocate. Only its storage is reused: every measurement writes it afresh.
+BarPattern &Scratch() {
+  thread_local BarPattern scratch;
+  return scratch;
 }
 
 using Section = void (*)(sections::Request &);
@@ -93,41 +92,37 @@ WidthClasses ComputeWidthClasses(int modul, double effectiveRatio) {
   return c;
 }
 
-const WidthClasses &CurrentWidthClasses() {
-  return g_classes;
-}
-
-BarElement ElementOf(char code) {
+BarElement ElementOf(char code, const WidthClasses &classes) {
   switch (code) {
     case '0':
     case '1':
     case '2':
     case '3':
-      return {ekSpace, g_classes.m[code - '0']};
+      return {ekSpace, classes.m[code - '0']};
     case '5':
     case '6':
     case '7':
     case '8':
-      return {ekBar, g_classes.m[code - '5']};
+      return {ekBar, classes.m[code - '5']};
     case 'A':
     case 'B':
     case 'C':
     case 'D':
-      return {ekShortBar, g_classes.m[code - 'A']};
+      return {ekShortBar, classes.m[code - 'A']};
     default:
       return {ekSpace, 0};
   }
 }
 
-void MakeBarPattern(TBarType type, const QString &data, int modul, double &ratio,
-                    TCheckSum checkSum, std::string &pattern, QString &text) {
+void MakeBarPattern(TBarType type, const QString &data, int modul, double ratio, TCheckSum checkSum,
+                    BarPattern &out) {
   // 1. Ratio limits and width classes.
   const bool known = IsValidBarType(type);
   const double effective = known ? EffectiveRatio(type, ratio) : ratio;
-  sections::Request r{type, data, checkSum != csNone, pattern};
+  sections::Request r{type, data, checkSum != csNone, out.pattern};
+  WidthClasses classes;
   try {
-    g_classes = ComputeWidthClasses(modul, effective);
-    ratio = effective;
+    classes = ComputeWidthClasses(modul, effective);
     // 2. Digits only.
     if (known && BCdata[type].num) {
       const QChar *p = data.constData();
@@ -140,36 +135,36 @@ void MakeBarPattern(TBarType type, const QString &data, int modul, double &ratio
     // 4. The section, writing over what the pattern held before.
     kSections[type](r);
   } catch (...) {
-    pattern.clear();
+    out.pattern.clear();
     throw;
   }
-  pattern.resize(r.used);
+  out.pattern.resize(r.used);
   if (r.shownReplaced)
-    text = std::move(r.shown);
+    out.text = std::move(r.shown);
   else
-    text = data;
+    out.text = data;
+  out.ratio = effective;
+  out.classes = classes;
 }
 
 BarPattern MakeBarPattern(TBarType type, const QString &data, int modul, double ratio,
                           TCheckSum checkSum) {
   BarPattern result;
-  result.ratio = ratio;
-  MakeBarPattern(type, data, modul, result.ratio, checkSum, result.pattern, result.text);
+  MakeBarPattern(type, data, modul, ratio, checkSum, result);
   return result;
 }
 
-int PatternWidth(const std::string &pattern) {
+int PatternWidth(const std::string &pattern, const WidthClasses &classes) {
   int64_t sum = 0;
-  for (char code : pattern) sum += ElementOf(code).width;
+  for (char code : pattern) sum += ElementOf(code, classes).width;
   if (sum > INT_MAX) sections::Fail(kMsgBarWidth);
   return int(sum);
 }
 
 int PatternWidth(TBarType type, const QString &data, int modul, double ratio, TCheckSum checkSum) {
-  QString text;
-  std::string &pattern = ScratchPattern();
-  MakeBarPattern(type, data, modul, ratio, checkSum, pattern, text);
-  return PatternWidth(pattern);
+  BarPattern &scratch = Scratch();
+  MakeBarPattern(type, data, modul, ratio, checkSum, scratch);
+  return PatternWidth(scratch);
 }
 
 std::string WidthsToCodes(const char *widths) {
@@ -185,22 +180,26 @@ void Request::Grow(size_t size) {
   pattern.resize(std::max(size, 2 * pattern.size()));
 }
 
+// Every refusal of the encoder is of the request: bad input.
 void FailWithData(const QString &data, const char *message) {
-  throw platform::Exception(data + QStringLiteral(" : ") + QLatin1String(message));
+  throw platform::Exception(platform::ErrorKind::BadInput,
+                            data + QStringLiteral(" : ") + QLatin1String(message));
 }
 
 void Fail(const char *message) {
-  throw platform::Exception(QLatin1String(message));
+  throw platform::Exception(platform::ErrorKind::BadInput, QLatin1String(message));
 }
 
 void FailAssertion(const char *message, int line) {
-  throw platform::Exception(QStringLiteral("%1 (%2, line %3)")
+  throw platform::Exception(platform::ErrorKind::BadInput,
+                            QStringLiteral("%1 (%2, line %3)")
                                 .arg(QLatin1String(message), QLatin1String(kEanAssertUnit))
                                 .arg(line));
 }
 
 void FailNotInteger(char16_t ch) {
-  throw platform::Exception(QStringLiteral("'%1' is not a valid integer value").arg(QChar(ch)));
+  throw platform::Exception(platform::ErrorKind::BadInput,
+                            QStringLiteral("'%1' is not a valid integer value").arg(QChar(ch)));
 }
 
 }  // namespace sections

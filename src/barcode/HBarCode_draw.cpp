@@ -13,7 +13,7 @@ namespace barcode {
 namespace {
 
 [[noreturn]] void FailRange() {
-  throw platform::Exception(QLatin1String(kMsgDrawRange));
+  throw platform::Exception(platform::ErrorKind::BadInput, QLatin1String(kMsgDrawRange));
 }
 
 int Round(double v) {
@@ -117,11 +117,8 @@ void H_DrawBar(platform::Canvas &canvas, TBarType type, const QString &code, int
                platform::Font &textFont, TTextShow textShow, TTextPosition textPosition,
                TColor barColor, TColor spcColor, TColor backColor, double angle) {
   // 2. Pattern and width first: a refused request draws nothing.
-  double effective = ratio;
-  std::string pattern;
-  QString shown;
-  MakeBarPattern(type, code, modul, effective, checkSum, pattern, shown);
-  const int w = PatternWidth(pattern);
+  const BarPattern bars = MakeBarPattern(type, code, modul, ratio, checkSum);
+  const int w = PatternWidth(bars);
   if (!std::isfinite(angle)) FailRange();
   CheckExtent(w);
   CheckExtent(height);
@@ -141,8 +138,8 @@ void H_DrawBar(platform::Canvas &canvas, TBarType type, const QString &code, int
   canvas.brush().style = platform::bsSolid;
   int x = 0;
   QVector<QPoint> corners(4);
-  for (char element : pattern) {
-    const BarElement e = ElementOf(element);
+  for (char element : bars.pattern) {
+    const BarElement e = ElementOf(element, bars.classes);
     if (e.width <= 0) continue;
     const TColor color = e.kind == ekSpace ? spcColor : barColor;
     canvas.pen().color = color;
@@ -158,7 +155,7 @@ void H_DrawBar(platform::Canvas &canvas, TBarType type, const QString &code, int
 
   // 4. Text.
   if (textShow != tsNone) {
-    const QString text = ChosenText(textShow, type, shown);
+    const QString text = ChosenText(textShow, type, bars.text);
     if (type == bcCodeEAN13 && textPosition == tpBottomLeft) {
       // The leading digit left of the bars, then the two halves under them.
       textFont.SetSize(10);
@@ -227,7 +224,8 @@ void H_PrintBar(TUnits unit, TBarType type, const QString &code, double modul, d
   const int pm = UnitsToPixels(unit, modul, x);
   const int pt = UnitsToPixels(unit, top, y);
   const int ph = UnitsToPixels(unit, height, y);
-  if (!printer.Painter()) throw platform::Exception(QLatin1String(kMsgNotPrinting));
+  if (!printer.Painter())
+    throw platform::Exception(platform::ErrorKind::Device, QLatin1String(kMsgNotPrinting));
   platform::Canvas canvas(printer.Painter());
   H_DrawBar(canvas, type, code, pm, ratio, checkSum, pl, pt, ph, textFont, textShow, textPosition,
             barColor, spcColor, backColor, angle);

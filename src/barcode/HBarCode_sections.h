@@ -1,12 +1,13 @@
 #pragma once
 // Inside the encoder: what every symbology section receives, the shared steps
 // (zero padding, check digits, failures) and the sections themselves, one
-// family per source file.
+// family per source file. The tables they read are in HBarCode_tables.h.
 #include <QString>
 #include <cstring>
 #include <string>
 
 #include "barcode/HBarCode.h"
+#include "barcode/HBarCode_tables.h"
 
 namespace barcode::sections {
 
@@ -52,7 +53,7 @@ struct Request {
   void Grow(size_t size);
 };
 
-// Failures, with the texts of HBarCode.h.
+// Failures, with the texts of HBarCode.h, of kind ErrorKind::BadInput.
 [[noreturn]] void FailWithData(const QString &data, const char *message);  // "%s : %s"
 [[noreturn]] void Fail(const char *message);
 [[noreturn]] void FailAssertion(const char *message, int line);

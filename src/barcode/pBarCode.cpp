@@ -25,7 +25,8 @@ bool DigitsOnlyAfterTrim(const QString &t) {
 }
 
 [[noreturn]] void Refuse(const QString &offered) {
-  throw platform::Exception(QStringLiteral("%1: %2").arg(offered, QLatin1String(kMsgNotNumeric)));
+  throw platform::Exception(platform::ErrorKind::BadInput,
+                            QStringLiteral("%1: %2").arg(offered, QLatin1String(kMsgNotNumeric)));
 }
 
 }  // namespace

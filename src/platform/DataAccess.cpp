@@ -64,14 +64,14 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 Statement Prepare(sqlite3 *db, const QString &sql) {
-  if (!db) throw Exception(QStringLiteral("数据库没有连接。"));
+  if (!db) throw Exception(ErrorKind::Database, QStringLiteral("数据库没有连接。"));
   const QByteArray text = sql.toUtf8();
   sqlite3_stmt *raw = nullptr;
   if (sqlite3_prepare_v2(db, text.constData(), text.size(), &raw, nullptr) != SQLITE_OK) {
     sqlite3_finalize(raw);
-    throw Exception(EngineMessage(db));
+    throw Exception(ErrorKind::Database, EngineMessage(db));
   }
-  if (!raw) throw Exception(QStringLiteral("空的 SQL 语句。"));
+  if (!raw) throw Exception(ErrorKind::Database, QStringLiteral("空的 SQL 语句。"));
   return Statement(raw);
 }
 
@@ -130,7 +130,7 @@ void StepToEnd(sqlite3 *db, sqlite3_stmt *s) {
   for (;;) {
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) return;
-    if (rc != SQLITE_ROW) throw Exception(EngineMessage(db));
+    if (rc != SQLITE_ROW) throw Exception(ErrorKind::Database, EngineMessage(db));
   }
 }
 
@@ -207,7 +207,7 @@ void Connection::Connect() {
   if (rc != SQLITE_OK) {
     const QString reason = EngineMessage(db);
     sqlite3_close(db);
-    throw Exception(QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason));
+    throw Exception(ErrorKind::Database, QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason));
   }
   db_ = db;
 }
@@ -287,7 +287,7 @@ void Query::Open() {
   const int columns = sqlite3_column_count(s.get());
   if (columns == 0) {
     StepToEnd(connection_->Handle(), s.get());
-    throw Exception(QStringLiteral("这条语句不返回记录，无法打开。"));
+    throw Exception(ErrorKind::Database, QStringLiteral("这条语句不返回记录，无法打开。"));
   }
   QStringList fields;
   for (int i = 0; i < columns; ++i) fields << QString::fromUtf8(sqlite3_column_name(s.get(), i));
@@ -295,7 +295,7 @@ void Query::Open() {
   for (;;) {
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) throw Exception(EngineMessage(connection_->Handle()));
+    if (rc != SQLITE_ROW) throw Exception(ErrorKind::Database, EngineMessage(connection_->Handle()));
     std::vector<QVariant> row;
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) row.push_back(Column(s.get(), i));
@@ -334,7 +334,7 @@ void Query::Next() {
 bool Query::Eof() const { return eof_; }
 
 void Query::MoveTo(int row) {
-  if (row < 0 || row >= RecordCount()) throw Exception(QStringLiteral("行号超出范围。"));
+  if (row < 0 || row >= RecordCount()) throw Exception(ErrorKind::Database, QStringLiteral("行号超出范围。"));
   if (editing_) Post();
   current_ = row;
   eof_ = false;
@@ -350,7 +350,7 @@ int Query::FieldIndex(const QString &name) const {
 int Query::RequireField(const QString &name) const {
   const int index = FieldIndex(name);
   if (index < 0)
-    throw Exception(QStringLiteral("找不到字段“%1”：表格里显示的不是标签记录。请在左边的模板树中"
+    throw Exception(ErrorKind::Database, QStringLiteral("找不到字段“%1”：表格里显示的不是标签记录。请在左边的模板树中"
                                    "点一下分类或“标签模板”，重新显示记录后再试。")
                         .arg(name));
   return index;
@@ -358,7 +358,7 @@ int Query::RequireField(const QString &name) const {
 
 void Query::RequireRow(const char *action) const {
   if (!active_ || current_ < 0 || current_ >= RecordCount())
-    throw Exception(QStringLiteral("没有当前记录，无法%1。").arg(QString::fromUtf8(action)));
+    throw Exception(ErrorKind::Database, QStringLiteral("没有当前记录，无法%1。").arg(QString::fromUtf8(action)));
 }
 
 QVariant Query::Value(const QString &field) const {
@@ -418,7 +418,7 @@ void Query::Post() {
   }
   if (!assignments.isEmpty()) {
     if (table_.isEmpty() || keyColumn_ < 0)
-      throw Exception(QStringLiteral("这个查询的结果不能修改。"));
+      throw Exception(ErrorKind::Database, QStringLiteral("这个查询的结果不能修改。"));
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
                             .arg(Identifier(table_), assignments.join(QLatin1Char(',')),
                                  Identifier(fields_[keyColumn_]));
@@ -428,7 +428,7 @@ void Query::Post() {
     Bind(s.get(), index, rows_[current_][keyColumn_]);
     StepToEnd(connection_->Handle(), s.get());
     if (sqlite3_changes(connection_->Handle()) != 1)
-      throw Exception(QStringLiteral("这条记录已不在数据库中，修改没有保存。"));
+      throw Exception(ErrorKind::Database, QStringLiteral("这条记录已不在数据库中，修改没有保存。"));
     rows_[current_] = editBuffer_;
   }
   editing_ = false;
@@ -438,7 +438,7 @@ void Query::Post() {
 void Query::Delete() {
   RequireRow("删除");
   if (table_.isEmpty() || keyColumn_ < 0)
-    throw Exception(QStringLiteral("这个查询的结果不能删除。"));
+    throw Exception(ErrorKind::Database, QStringLiteral("这个查询的结果不能删除。"));
   editing_ = false;
   const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=?")
                           .arg(Identifier(table_), Identifier(fields_[keyColumn_]));

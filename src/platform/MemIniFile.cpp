@@ -228,10 +228,10 @@ void MemIniFile::UpdateFile() const {
   // folder of a shop) is written in place.
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly))
-    throw Exception(QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
+    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
   const QByteArray bytes = Encode(Text());
   if (file.write(bytes) != bytes.size() || !file.commit())
-    throw Exception(QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
+    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
 }
 
 }  // namespace platform

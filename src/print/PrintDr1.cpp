@@ -30,7 +30,7 @@ TMWGraphic::TMWGraphic(float x, float y, float h, float w, const TPicture &sourc
     try {
       image = std::make_unique<platform::PackedPicture>();
     } catch (const std::bad_alloc &) {
-      throw platform::Exception(QStringLiteral("Not enough memory for graphic."));
+      throw platform::Exception(platform::ErrorKind::Device, QStringLiteral("Not enough memory for graphic."));
     }
     // A private copy of the bitmap: the caller reuses one scratch picture for
     // every label. Kept packed and compressed (the same pixels in a small

@@ -327,7 +327,7 @@ void TPreviewForm::PgNumbExit() {
     bool ok = false;
     int n = PgNumb->text().toInt(&ok);
     if (!ok)
-      throw platform::Exception(QStringLiteral("'%1' is not a valid integer value")
+      throw platform::Exception(platform::ErrorKind::BadInput, QStringLiteral("'%1' is not a valid integer value")
                                     .arg(PgNumb->text()));
     if (n > TotalPages) n = TotalPages;
     if (n < 1) n = 1;

@@ -110,11 +110,11 @@ bool IsAscii(const unsigned char *p, qsizetype n) {
 [[noreturn]] void RefuseLine(int line, const char *fits) {
   // fits: the encoding the line is in, when it is in one.
   if (fits)
-    throw platform::Exception(
+    throw platform::Exception(platform::ErrorKind::BadInput, 
         QStringLiteral("第 %1 行的编码是 %2，和文件的其他行不同：一个文件只能用一种编码。请在表格软件中把整个文件另存为“CSV UTF-8”后再导入。")
             .arg(line)
             .arg(QString::fromLatin1(fits)));
-  throw platform::Exception(
+  throw platform::Exception(platform::ErrorKind::BadInput, 
       QStringLiteral("第 %1 行：文件既不是 UTF-8 也不是 GB18030 编码，请在表格软件中另存为 CSV（UTF-8）。")
           .arg(line));
 }
@@ -123,7 +123,7 @@ bool IsAscii(const unsigned char *p, qsizetype n) {
 QString FromGb18030(const QByteArray &bytes) {
   iconv_t cd = iconv_open("UTF-8", "GB18030");
   if (cd == reinterpret_cast<iconv_t>(-1))
-    throw platform::Exception(QStringLiteral("系统缺少 GB18030 编码转换，无法读取这个文件。"));
+    throw platform::Exception(platform::ErrorKind::File, QStringLiteral("系统缺少 GB18030 编码转换，无法读取这个文件。"));
   QByteArray out;
   out.resize(bytes.size() * 2 + 16);
   char *in = const_cast<char *>(bytes.constData());
@@ -162,7 +162,7 @@ QByteArray ReadCsvFile(const QString &path) {
   // Without blocking: a pipe with no writer must not hang the reader.
   const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
-    throw platform::Exception(QStringLiteral("无法读取文件“%1”：%2")
+    throw platform::Exception(platform::ErrorKind::File, QStringLiteral("无法读取文件“%1”：%2")
                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   struct Closer {
     int fd;
@@ -170,31 +170,31 @@ QByteArray ReadCsvFile(const QString &path) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw platform::Exception(
+    throw platform::Exception(platform::ErrorKind::File, 
         QStringLiteral("“%1”不是普通文件（是文件夹、设备或管道），不能作为 CSV 文件读取。").arg(path));
   const QString tooBig =
       QStringLiteral("文件“%1”超过 %2 MB，没有读取。请把记录分成几个较小的文件再导入。")
           .arg(path)
           .arg(kCsvMaxFileBytes / (1024 * 1024));
-  if (st.st_size > kCsvMaxFileBytes) throw platform::Exception(tooBig);
+  if (st.st_size > kCsvMaxFileBytes) throw platform::Exception(platform::ErrorKind::File, tooBig);
   QByteArray bytes;
   bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
   qsizetype got = 0;
   for (;;) {
     if (got == bytes.size()) {
       // The file grew while being read.
-      if (got > kCsvMaxFileBytes) throw platform::Exception(tooBig);
+      if (got > kCsvMaxFileBytes) throw platform::Exception(platform::ErrorKind::File, tooBig);
       bytes.resize(std::min<qsizetype>(bytes.size() * 2, kCsvMaxFileBytes + 1));
     }
     const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
-      throw platform::Exception(QStringLiteral("无法读取文件“%1”：%2")
+      throw platform::Exception(platform::ErrorKind::File, QStringLiteral("无法读取文件“%1”：%2")
                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (n == 0) break;
     got += n;
   }
-  if (got > kCsvMaxFileBytes) throw platform::Exception(tooBig);
+  if (got > kCsvMaxFileBytes) throw platform::Exception(platform::ErrorKind::File, tooBig);
   bytes.resize(got);
   return bytes;
 }
@@ -210,7 +210,7 @@ QString DecodeCsvText(const QByteArray &bytes, QString *encoding) {
                            QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes.mid(2));
     if (decoder.hasError())
-      throw platform::Exception(QStringLiteral(
+      throw platform::Exception(platform::ErrorKind::BadInput, QStringLiteral(
           "文件标明是 UTF-16 编码，其中却有不成字的字节。请在表格软件中另存为“CSV UTF-8”后再导入。"));
     return text;
   }
@@ -286,7 +286,7 @@ QChar ParseCsvRows(const QString &text, const std::function<bool(CsvRow &row)> &
   bool go = true;        // onRow wants more rows
   auto endField = [&] {
     if (row.fields.size() >= kCsvMaxFields)
-      throw platform::Exception(
+      throw platform::Exception(platform::ErrorKind::BadInput, 
           QStringLiteral("第 %1 行：一行超过 %2 列，这不是一个记录表。").arg(row.line).arg(kCsvMaxFields));
     row.fields << field;
     field.clear();
@@ -326,7 +326,7 @@ QChar ParseCsvRows(const QString &text, const std::function<bool(CsvRow &row)> &
         ++i;
       }
       if (!closed)
-        throw platform::Exception(
+        throw platform::Exception(platform::ErrorKind::BadInput,
             QStringLiteral("第 %1 行：引号没有结束，文件不完整。").arg(startLine));
       // Text after the closing quote up to the separator is kept as it is.
       while (i < n && text[i] != sep && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))

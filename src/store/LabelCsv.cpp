@@ -226,7 +226,7 @@ namespace {
 
 void Check(sqlite3 *db, int code) {
   if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
-    throw platform::Exception(QStringLiteral("写入数据库失败（%1），一条记录也没有导入。请关闭其他正在使用数据的程序后再试。")
+    throw platform::Exception(platform::ErrorKind::Database, QStringLiteral("写入数据库失败（%1），一条记录也没有导入。请关闭其他正在使用数据的程序后再试。")
                                   .arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
@@ -234,7 +234,7 @@ void Check(sqlite3 *db, int code) {
 
 void InsertLabelRecords(platform::Connection &connection, const std::vector<LabelRecord> &records) {
   sqlite3 *db = connection.Handle();
-  if (!db) throw platform::Exception(QStringLiteral("数据库没有打开，一条记录也没有导入。"));
+  if (!db) throw platform::Exception(platform::ErrorKind::Database, QStringLiteral("数据库没有打开，一条记录也没有导入。"));
   Check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
   sqlite3_stmt *s = nullptr;
   try {

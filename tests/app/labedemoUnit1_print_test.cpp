@@ -2,8 +2,10 @@
 // the selected template, through the label print window, onto a PDF printer,
 // judged by pdfinfo, pdftotext and zbarimg.
 #include <QComboBox>
-#include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "PdfJudge.h"
@@ -23,18 +25,21 @@ class PrintCommandsTest : public MainWindowFixture {
     platform::SetPrinter(nullptr);
     MainWindowFixture::TearDown();
   }
-  // Runs a command; a label window still open after guardMs is closed with
-  // "取消" so that a failure cannot hang the test.
-  void Run(QPushButton *button, int guardMs = 20000) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this] {
-      if (auto *w = qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget())) {
-        stillOpen = true;
-        w->BitBtn2->click();
-      }
+  // Runs a command. A label window that is open once `settled` holds (a
+  // command expected to leave it open), or still open after guardMs, is
+  // closed with "取消" so that a failure cannot hang the test.
+  void Run(QPushButton *button, int guardMs = 20000, std::function<bool()> settled = nullptr) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto *w = qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget());
+      if (!w || !((settled && settled()) || clock.elapsed() >= guardMs)) return;
+      poll.stop();
+      stillOpen = true;
+      w->BitBtn2->click();
     });
-    guard.start(guardMs);
+    poll.start(10);
     QFile::remove(pdf);
     platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 300));
     button->click();
@@ -124,7 +129,8 @@ TEST_F(PrintCommandsTest, PrintLabelRepeatsTheSelectedTemplate) {
 TEST_F(PrintCommandsTest, RefusedBarcodeLeavesTheLabelWindowOpenAndPrintsNothing) {
   dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', barcode='12345a' where ID=1");
   Select(Root());
-  Run(window->BitBtn18, 3000);
+  // The refusal is said while the label window stays open.
+  Run(window->BitBtn18, 20000, [this] { return !boxes.isEmpty(); });
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].contains("12345A")) << boxes[0].toStdString();

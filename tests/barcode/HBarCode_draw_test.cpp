@@ -224,6 +224,7 @@ TEST(DrawBarTest, RefusalsDrawNothing) {
       ADD_FAILURE() << "no error for " << k.message.toStdString();
     } catch (const Exception &e) {
       EXPECT_EQ(e.Message(), k.message);
+      EXPECT_EQ(e.Kind(), ErrorKind::BadInput) << k.message.toStdString();
     }
     EXPECT_TRUE(BoxOf(p, kBar).isNull() && BoxOf(p, kSpace).isNull()) << k.message.toStdString();
   }

@@ -1,21 +1,21 @@
 // The symbology encoders: tables of cases against the published standards,
 // the anchor rows of the Code 39/93/128 tables, ratio limits, width classes,
-// every failure text, the edge cases, and bad input. Where it can, an
-// independent decoder (zbar, fed a plain one-row rendering of the pattern)
-// judges the pattern instead of a restatement of the code.
+// every failure text and its kind, the edge cases, and bad input. Where it
+// can, an independent decoder (zbar, fed a plain one-row rendering of the
+// pattern) judges the pattern instead of a restatement of the code.
 #include "barcode/HBarCode.h"
 
 #include <gtest/gtest.h>
-#include "ZbarScan.h"
 
 #include <QString>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ZbarScan.h"
+#include "barcode/HBarCode_tables.h"
 #include "platform/Exception.h"
 
 using namespace barcode;
@@ -29,36 +29,42 @@ BarPattern Encode(TBarType type, const QString &data, TCheckSum check = csNone, 
   return MakeBarPattern(type, data, modul, ratio, check);
 }
 
-// The message of the failure of an encoding, or "(no failure)".
+// The message of the failure of an encoding, or "(no failure)". Every
+// refusal of the encoder is of the request: of kind BadInput.
 QString FailureOf(TBarType type, const QString &data, TCheckSum check = csNone, int modul = 1,
                   double ratio = 2.0) {
   try {
     Encode(type, data, check, modul, ratio);
   } catch (const platform::Exception &e) {
+    EXPECT_EQ(e.Kind(), platform::ErrorKind::BadInput) << e.Message().toStdString();
     return e.Message();
   }
   return QStringLiteral("(no failure)");
 }
 
-// Modules of a pattern made at Modul 1 and ratio 2.0: "1" per bar module, "0"
-// per space module (short bars count as bars).
+// Modules of a pattern made at Modul 1 and ratio 2.0 (classes of one to four
+// modules): "1" per bar module, "0" per space module (short bars count as bars).
 std::string Modules(const std::string &pattern) {
+  const WidthClasses oneToFour = ComputeWidthClasses(1, 2.0);
   std::string out;
   for (char code : pattern) {
-    const BarElement e = ElementOf(code);
+    const BarElement e = ElementOf(code, oneToFour);
     out.append(size_t(e.width), e.kind == ekSpace ? '0' : '1');
   }
   return out;
 }
 
 // Element widths of a pattern in pixels, as "w w w ...".
-std::string Widths(const std::string &pattern) {
+std::string Widths(const std::string &pattern, const WidthClasses &classes) {
   std::string out;
   for (char code : pattern) {
     if (!out.empty()) out += ' ';
-    out += std::to_string(ElementOf(code).width);
+    out += std::to_string(ElementOf(code, classes).width);
   }
   return out;
+}
+std::string Widths(const BarPattern &p) {
+  return Widths(p.pattern, p.classes);
 }
 
 // Bars and spaces alternate beginning with a bar; only the alphabet's codes.
@@ -81,14 +87,15 @@ std::string Widths(const std::string &pattern) {
 // edge filter misses elements of one or two pixels, so every column is repeated
 // until the narrow element is at least three pixels wide: the proportions, which
 // are what the pattern decides, stay as they are.
-std::string Decode(const std::string &pattern) {
-  const int scale = (3 + CurrentWidthClasses().m[0] - 1) / CurrentWidthClasses().m[0];
-  const int quiet = 10 * CurrentWidthClasses().m[0] * scale;
-  const int width = PatternWidth(pattern) * scale + 2 * quiet, height = 24;
+std::string Decode(const BarPattern &p) {
+  const int narrow = p.classes.m[0];
+  const int scale = (3 + narrow - 1) / narrow;
+  const int quiet = 10 * narrow * scale;
+  const int width = PatternWidth(p) * scale + 2 * quiet, height = 24;
   std::vector<unsigned char> pixels(size_t(width) * height, 255);
   int x = quiet;
-  for (char code : pattern) {
-    const BarElement e = ElementOf(code);
+  for (char code : p.pattern) {
+    const BarElement e = ElementOf(code, p.classes);
     if (e.kind != ekSpace)
       for (int y = 0; y < height; ++y)
         for (int i = 0; i < e.width * scale; ++i) pixels[size_t(y) * width + x + i] = 0;
@@ -182,7 +189,7 @@ TEST(HBarCodeWidths, ClassesFromModulAndRatio) {
 }
 
 TEST(HBarCodeWidths, ElementOfEveryCode) {
-  Encode(bcCode128B, "x", csNone, 1, 2.6);  // classes 1, 3, 4, 6
+  const WidthClasses classes = Encode(bcCode128B, "x", csNone, 1, 2.6).classes;  // 1, 3, 4, 6
   const struct {
     char code;
     TElementKind kind;
@@ -193,20 +200,23 @@ TEST(HBarCodeWidths, ElementOfEveryCode) {
       {'A', ekShortBar, 1}, {'B', ekShortBar, 3}, {'C', ekShortBar, 4}, {'D', ekShortBar, 6},
   };
   for (const auto &r : rows) {
-    EXPECT_EQ(ElementOf(r.code).kind, r.kind) << r.code;
-    EXPECT_EQ(ElementOf(r.code).width, r.width) << r.code;
+    EXPECT_EQ(ElementOf(r.code, classes).kind, r.kind) << r.code;
+    EXPECT_EQ(ElementOf(r.code, classes).width, r.width) << r.code;
   }
-  EXPECT_EQ(ElementOf('4').width, 0);
+  EXPECT_EQ(ElementOf('4', classes).width, 0);
 }
 
-TEST(HBarCodeWidths, LastEncodingSetsTheClasses) {
-  Encode(bcCodeEAN13, "1", csNone, 3, 2.0);
-  EXPECT_EQ(CurrentWidthClasses().m[3], 12);
-  Encode(bcCodeEAN13, "1", csNone, 1, 2.0);
-  EXPECT_EQ(CurrentWidthClasses().m[3], 4);
-  // PatternWidth encodes afresh, so its classes are those of its own inputs.
+// A pattern comes with the classes it was made with; a later encoding (or a
+// measurement, which encodes afresh) changes nothing about an earlier one.
+TEST(HBarCodeWidths, EveryEncodingGivesItsOwnClasses) {
+  const BarPattern wide = Encode(bcCodeEAN13, "1", csNone, 3, 2.0);
+  EXPECT_EQ(wide.classes.m[3], 12);
+  const BarPattern narrow = Encode(bcCodeEAN13, "1", csNone, 1, 2.0);
+  EXPECT_EQ(narrow.classes.m[3], 4);
   EXPECT_EQ(PatternWidth(bcCodeEAN13, "1", 2, 2.0, csNone), 190);
-  EXPECT_EQ(CurrentWidthClasses().m[0], 2);
+  EXPECT_EQ(wide.pattern, narrow.pattern);
+  EXPECT_EQ(PatternWidth(wide), 3 * 95);
+  EXPECT_EQ(PatternWidth(narrow), 95);
 }
 
 // Ratio limits per symbology: 0, 1, 3, 4 and 12 to 19 keep 2.0 to 3.0; the 2 of
@@ -225,13 +235,11 @@ TEST(HBarCodeWidths, RatioLimitsPerSymbology) {
       EXPECT_EQ(EffectiveRatio(type, 1.0), 1.0);
       EXPECT_EQ(EffectiveRatio(type, 5.0), 5.0);
     }
-    // The effective ratio comes back through the ratio argument; the digits
-    // make a valid request for every symbology.
-    double ratio = 5.0;
-    std::string pattern;
-    QString text;
-    MakeBarPattern(type, "12", 1, ratio, csNone, pattern, text);
-    EXPECT_EQ(ratio, (t == 2 || clamped) ? 3.0 : 5.0);
+    // The effective ratio comes back with the pattern; the digits make a
+    // valid request for every symbology.
+    BarPattern p;
+    MakeBarPattern(type, "12", 1, 5.0, csNone, p);
+    EXPECT_EQ(p.ratio, (t == 2 || clamped) ? 3.0 : 5.0);
   }
   EXPECT_EQ(EffectiveRatio(bcCode_2_5_matrix, 2.2), 2.25);
   EXPECT_EQ(EffectiveRatio(bcCode_2_5_interleaved, 2.2), 2.2);
@@ -240,19 +248,19 @@ TEST(HBarCodeWidths, RatioLimitsPerSymbology) {
 TEST(HBarCodeWidths, RatioFiveWithEan13IsThreeAndWithCode128Five) {
   const BarPattern ean = Encode(bcCodeEAN13, "6901028095884", csNone, 1, 5.0);
   EXPECT_EQ(ean.ratio, 3.0);
-  EXPECT_EQ(CurrentWidthClasses().m[1], 3);
+  EXPECT_EQ(ean.classes.m[1], 3);
   const BarPattern c128 = Encode(bcCode128B, "A", csNone, 1, 5.0);
   EXPECT_EQ(c128.ratio, 5.0);
-  EXPECT_EQ(CurrentWidthClasses().m[1], 5);
-  EXPECT_EQ(CurrentWidthClasses().m[3], 10);
+  EXPECT_EQ(c128.classes.m[1], 5);
+  EXPECT_EQ(c128.classes.m[3], 10);
 }
 
 TEST(HBarCodeWidths, Ean13AtRatio26HasWidthsOneThreeFourSix) {
   const BarPattern p = Encode(bcCodeEAN13, "6901028095884", csNone, 1, 2.6);
   // "505" + A(9) "2506": the start guard, then a space of class 2 (4 px), a bar
   // and a space of class 0 (1 px) and a bar of class 1 (3 px).
-  EXPECT_EQ(Widths(p.pattern.substr(0, 7)), "1 1 1 4 1 1 3");
-  EXPECT_EQ(PatternWidth(p.pattern), PatternWidth(bcCodeEAN13, "6901028095884", 1, 2.6, csNone));
+  EXPECT_EQ(Widths(p.pattern.substr(0, 7), p.classes), "1 1 1 4 1 1 3");
+  EXPECT_EQ(PatternWidth(p), PatternWidth(bcCodeEAN13, "6901028095884", 1, 2.6, csNone));
 }
 
 // Beyond the module range a width is refused with a clear message, never
@@ -282,15 +290,14 @@ TEST(HBarCodeWidths, OutOfRangeWidthsAreRefused) {
 TEST(HBarCodeWidths, PatternWidthThatDoesNotFitAnIntIsRefused) {
   // 40,000 symbols of about 64,000 pixels each.
   const QString data(40000, QLatin1Char('W'));
-  std::string pattern;
-  QString text;
-  double ratio = 16000;
-  MakeBarPattern(bcCode128B, data, 1, ratio, csNone, pattern, text);
+  BarPattern p;
+  MakeBarPattern(bcCode128B, data, 1, 16000, csNone, p);
   try {
-    PatternWidth(pattern);
+    PatternWidth(p);
     FAIL() << "no failure";
   } catch (const platform::Exception &e) {
     EXPECT_EQ(Str(e.Message()), kMsgBarWidth);
+    EXPECT_EQ(e.Kind(), platform::ErrorKind::BadInput);
   }
 }
 
@@ -343,16 +350,16 @@ TEST(HBarCodeFailures, OrderOfTheCommonSteps) {
 }
 
 TEST(HBarCodeFailures, FailureLeavesNoPartialResult) {
-  std::string pattern = "stale";
-  QString text = QStringLiteral("before");
-  double ratio = 2.0;
-  EXPECT_THROW(MakeBarPattern(bcCode93, "AB*", 1, ratio, csNone, pattern, text),
-               platform::Exception);
-  EXPECT_TRUE(pattern.empty());
-  EXPECT_EQ(text, QStringLiteral("before"));
-  EXPECT_THROW(MakeBarPattern(bcCodeEAN8, "123456789", 1, ratio, csNone, pattern, text),
-               platform::Exception);
-  EXPECT_TRUE(pattern.empty());
+  BarPattern p = Encode(bcCode128B, "before", csNone, 3, 2.5);  // classes 3, 8, 12, 16
+  EXPECT_THROW(MakeBarPattern(bcCode93, "AB*", 1, 5.0, csNone, p), platform::Exception);
+  EXPECT_TRUE(p.pattern.empty());
+  EXPECT_EQ(p.text, QStringLiteral("before"));
+  EXPECT_EQ(p.ratio, 2.5);
+  EXPECT_EQ(p.classes.m[1], 8);
+  p.pattern = "stale";
+  EXPECT_THROW(MakeBarPattern(bcCodeEAN8, "123456789", 1, 2.0, csNone, p), platform::Exception);
+  EXPECT_TRUE(p.pattern.empty());
+  EXPECT_EQ(p.classes.m[0], 3);
 }
 
 // ------------------------------------------------------------ tables
@@ -479,11 +486,11 @@ TEST(HBarCodeEan, Ean13WorkedExample) {
             "5152"
             "5071"
             "505");
-  EXPECT_EQ(PatternWidth(p.pattern), 95);
+  EXPECT_EQ(PatternWidth(p), 95);
   EXPECT_EQ(PatternWidth(bcCodeEAN13, "6901028095884", 1, 2.0, csNone), 95);
   EXPECT_EQ(Modules(p.pattern), Ean13Modules("6901028095884"));
   EXPECT_EQ(p.text, QStringLiteral("6901028095884"));
-  EXPECT_EQ(Decode(p.pattern), "EAN-13:6901028095884");
+  EXPECT_EQ(Decode(p), "EAN-13:6901028095884");
 }
 
 TEST(HBarCodeEan, Ean13CheckDigitsOfPublishedNumbers) {
@@ -502,8 +509,7 @@ TEST(HBarCodeEan, Ean13CheckDigitsOfPublishedNumbers) {
     EXPECT_EQ(Str(p.text), r.data) << "the shown text stays the data: " << r.origin;
     // zbar names an EAN-13 with a leading 0 a UPC-A.
     const std::string full = r.full;
-    EXPECT_EQ(Decode(p.pattern), full[0] == '0' ? "UPC-A:" + full.substr(1) : "EAN-13:" + full)
-        << r.origin;
+    EXPECT_EQ(Decode(p), full[0] == '0' ? "UPC-A:" + full.substr(1) : "EAN-13:" + full) << r.origin;
   }
 }
 
@@ -548,9 +554,9 @@ TEST(HBarCodeEan, Ean8) {
   for (const auto &r : rows) {
     const BarPattern p = Encode(bcCodeEAN8, r.data, r.check);
     EXPECT_EQ(Modules(p.pattern), modules(r.drawn)) << r.origin;
-    EXPECT_EQ(PatternWidth(p.pattern), 67) << r.origin;
+    EXPECT_EQ(PatternWidth(p), 67) << r.origin;
     EXPECT_EQ(Str(p.text), r.data) << r.origin;
-    EXPECT_EQ(Decode(p.pattern), std::string("EAN-8:") + r.drawn) << r.origin;
+    EXPECT_EQ(Decode(p), std::string("EAN-8:") + r.drawn) << r.origin;
   }
 }
 
@@ -572,7 +578,7 @@ TEST(HBarCodeEan, UpcA) {
     const BarPattern p = Encode(bcCodeUPC_A, r.data, r.check);
     EXPECT_EQ(Modules(p.pattern), Ean13Modules(std::string("0") + r.drawn)) << r.origin;
     EXPECT_EQ(Str(p.text), r.shown) << r.origin;
-    EXPECT_EQ(Decode(p.pattern), std::string("UPC-A:") + r.drawn) << r.origin;
+    EXPECT_EQ(Decode(p), std::string("UPC-A:") + r.drawn) << r.origin;
   }
   // Check off: padded to 12 and drawn as given; the shown text stays the data.
   const BarPattern p = Encode(bcCodeUPC_A, "12345");
@@ -585,7 +591,7 @@ TEST(HBarCodeEan, UpcE) {
   const BarPattern p = Encode(bcCodeUPC_E0, "0123452");
   EXPECT_EQ(p.pattern, std::string("505") + kEanSetB[0] + kEanSetB[1] + kEanSetA[2] + kEanSetA[3] +
                            kEanSetB[4] + kEanSetA[5] + "050505");
-  EXPECT_EQ(PatternWidth(p.pattern), 51);
+  EXPECT_EQ(PatternWidth(p), 51);
   EXPECT_EQ(p.text, QStringLiteral("0123452"));
   // Number system 1 takes the other set for each letter.
   EXPECT_EQ(Encode(bcCodeUPC_E1, "0123452").pattern, std::string("505") + kEanSetA[0] +
@@ -601,8 +607,8 @@ TEST(HBarCodeEan, UpcE) {
   EXPECT_EQ(c.text, QStringLiteral("0123457"));    // 3*(5+3+1) + (4+2+0) = 33
   // A published UPC-E: 01234565 is number system 0, "123456", check 5 (zbar
   // reads number system 0 UPC-E with the check digit that the pattern implies).
-  EXPECT_EQ(Decode(Encode(bcCodeUPC_E0, "1234565").pattern), "UPC-E:01234565");
-  EXPECT_EQ(Decode(Encode(bcCodeUPC_E0, "4252614").pattern), "UPC-E:04252614");
+  EXPECT_EQ(Decode(Encode(bcCodeUPC_E0, "1234565")), "UPC-E:01234565");
+  EXPECT_EQ(Decode(Encode(bcCodeUPC_E0, "4252614")), "UPC-E:04252614");
   // Padding to seven; the eighth digit and beyond are ignored.
   EXPECT_EQ(Encode(bcCodeUPC_E0, "52").pattern, Encode(bcCodeUPC_E0, "0000052").pattern);
   EXPECT_EQ(Encode(bcCodeUPC_E0, "123456599").pattern, Encode(bcCodeUPC_E0, "1234565").pattern);
@@ -613,7 +619,7 @@ TEST(HBarCodeEan, Supplements) {
   BarPattern p = Encode(bcCodeUPC_Supp2, "12");
   EXPECT_EQ(p.pattern, std::string("506") + kEanSetA[1] + "05" + kEanSetA[2]);
   EXPECT_EQ(Modules(p.pattern), std::string("1011") + kL[1] + "01" + kL[2]);
-  EXPECT_EQ(PatternWidth(p.pattern), 20);
+  EXPECT_EQ(PatternWidth(p), 20);
   EXPECT_EQ(Encode(bcCodeUPC_Supp2, "13").pattern,
             std::string("506") + kEanSetA[1] + "05" + kEanSetB[3]);  // 1: "oE"
   EXPECT_EQ(Encode(bcCodeUPC_Supp2, "34").pattern,
@@ -633,7 +639,7 @@ TEST(HBarCodeEan, Supplements) {
                            "05" + kEanSetA[9] + "05" + kEanSetA[5]);
   EXPECT_EQ(Modules(p.pattern), std::string("1011") + kG[5] + "01" + kL[2] + "01" + kG[4] + "01" +
                                     kL[9] + "01" + kL[5]);
-  EXPECT_EQ(PatternWidth(p.pattern), 47);
+  EXPECT_EQ(PatternWidth(p), 47);
   EXPECT_EQ(Encode(bcCodeUPC_Supp5, "52495", csModulo10).text, QStringLiteral("524951"));
   EXPECT_EQ(Encode(bcCodeUPC_Supp5, "7", csModulo10).text, QStringLiteral("000071"));  // 7*3
 }
@@ -648,8 +654,8 @@ TEST(HBarCode128, SetAWorkedExample) {
   expected += WidthsToCodes(kCode128Stop);
   EXPECT_EQ(p.pattern, expected);
   EXPECT_EQ(p.text, QStringLiteral("AB12"));
-  EXPECT_EQ(PatternWidth(p.pattern), 11 * 6 + 13);
-  EXPECT_EQ(Decode(p.pattern), "CODE-128:AB12");
+  EXPECT_EQ(PatternWidth(p), 11 * 6 + 13);
+  EXPECT_EQ(Decode(p), "CODE-128:AB12");
 }
 
 TEST(HBarCode128, EmptyDataIsStartCheckStop) {
@@ -667,16 +673,16 @@ TEST(HBarCode128, SetAMapsLowerCaseToSpaces) {
   const BarPattern p = Encode(bcCode128A, "ab");
   EXPECT_EQ(p.pattern, Encode(bcCode128A, "  ").pattern);
   EXPECT_EQ(p.text, QStringLiteral("ab"));
-  EXPECT_EQ(Decode(p.pattern), "CODE-128:  ");
+  EXPECT_EQ(Decode(p), "CODE-128:  ");
 }
 
 TEST(HBarCode128, EveryCharacterOfSetsAAndBDecodes) {
   QString a, b;
   for (char16_t c = 32; c <= 95; ++c) a += QChar(c);
   for (char16_t c = 32; c <= 126; ++c) b += QChar(c);
-  EXPECT_EQ(Decode(Encode(bcCode128A, a).pattern), "CODE-128:" + a.toStdString());
-  EXPECT_EQ(Decode(Encode(bcCode128B, b).pattern), "CODE-128:" + b.toStdString());
-  EXPECT_EQ(Decode(Encode(bcCode128B, "Tarvel label 2024").pattern), "CODE-128:Tarvel label 2024");
+  EXPECT_EQ(Decode(Encode(bcCode128A, a)), "CODE-128:" + a.toStdString());
+  EXPECT_EQ(Decode(Encode(bcCode128B, b)), "CODE-128:" + b.toStdString());
+  EXPECT_EQ(Decode(Encode(bcCode128B, "Tarvel label 2024")), "CODE-128:Tarvel label 2024");
 }
 
 TEST(HBarCode128, SetC) {
@@ -687,11 +693,11 @@ TEST(HBarCode128, SetC) {
     expected += WidthsToCodes(kCode128Widths[v]);
   EXPECT_EQ(p.pattern, expected + WidthsToCodes(kCode128Stop));
   EXPECT_EQ(p.text, QStringLiteral("012345"));
-  EXPECT_EQ(Decode(p.pattern), "CODE-128:012345");
+  EXPECT_EQ(Decode(p), "CODE-128:012345");
   // Every pair decodes.
   QString all;
   for (int v = 0; v < 100; ++v) all += QString::asprintf("%02d", v);
-  EXPECT_EQ(Decode(Encode(bcCode128C, all).pattern), "CODE-128:" + all.toStdString());
+  EXPECT_EQ(Decode(Encode(bcCode128C, all)), "CODE-128:" + all.toStdString());
   // "CB", "CA", "F1" are the values 100 to 102; any other pair counts as "00".
   EXPECT_EQ(Encode(bcCode128C, "12F1").pattern.substr(12, 6), WidthsToCodes(kCode128Widths[102]));
   EXPECT_EQ(Encode(bcCode128C, "CB").pattern.substr(6, 6), WidthsToCodes(kCode128Widths[100]));
@@ -725,7 +731,7 @@ TEST(HBarCode128, Ean128) {
   expected += WidthsToCodes(kCode128Widths[sum % 103]) + WidthsToCodes(kCode128Stop);
   EXPECT_EQ(p.pattern, expected);
   // zbar reports the GS1 content with its symbology identifier.
-  EXPECT_NE(Decode(p.pattern).find("0112345678901231"), std::string::npos) << Decode(p.pattern);
+  EXPECT_NE(Decode(p).find("0112345678901231"), std::string::npos) << Decode(p);
   // With the check switch the modulo-10 digit is appended and shown; with set C
   // the then odd data gets a leading "0".
   p = Encode(bcCodeEAN128C, "12345", csModulo10);  // 3*(5+3+1)+(4+2) = 33 -> 7
@@ -745,7 +751,7 @@ TEST(HBarCode128, Ean128) {
 TEST(HBarCode39, EveryCharacterDecodes) {
   const QString all = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
   const BarPattern p = Encode(bcCode39, all);
-  EXPECT_EQ(Decode(p.pattern), "CODE-39:" + all.toStdString());
+  EXPECT_EQ(Decode(p), "CODE-39:" + all.toStdString());
   EXPECT_TRUE(WellFormed(p.pattern));
 }
 
@@ -763,7 +769,7 @@ TEST(HBarCode39, CheckCharacter) {
   };
   for (const auto &r : rows) {
     const BarPattern p = Encode(bcCode39, r.data, csModulo10);
-    EXPECT_EQ(Decode(p.pattern), std::string("CODE-39:") + r.data + r.check) << r.origin;
+    EXPECT_EQ(Decode(p), std::string("CODE-39:") + r.data + r.check) << r.origin;
     EXPECT_EQ(Str(p.text), r.data);
   }
 }
@@ -803,7 +809,7 @@ TEST(HBarCode39, Extended) {
     printable += QChar(c);
     pairs += kCode39Ascii[c];
   }
-  EXPECT_EQ(Decode(Encode(bcCode39Extended, printable).pattern), "CODE-39:" + pairs);
+  EXPECT_EQ(Decode(Encode(bcCode39Extended, printable)), "CODE-39:" + pairs);
 }
 
 // ------------------------------------------------------------ Code 93
@@ -811,11 +817,11 @@ TEST(HBarCode39, Extended) {
 TEST(HBarCode93, EveryCharacterDecodesWithItsChecks) {
   // zbar verifies both check characters C and K.
   const QString all = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
-  EXPECT_EQ(Decode(Encode(bcCode93, all).pattern), "CODE-93:" + all.toStdString());
-  EXPECT_EQ(Decode(Encode(bcCode93, "TEST93").pattern), "CODE-93:TEST93");
+  EXPECT_EQ(Decode(Encode(bcCode93, all)), "CODE-93:" + all.toStdString());
+  EXPECT_EQ(Decode(Encode(bcCode93, "TEST93")), "CODE-93:TEST93");
   // Long data runs the C weights past 20 and the K weights past 15.
   const QString longer = QStringLiteral("THE QUICK BROWN FOX 0123456789 JUMPS");
-  EXPECT_EQ(Decode(Encode(bcCode93, longer).pattern), "CODE-93:" + longer.toStdString());
+  EXPECT_EQ(Decode(Encode(bcCode93, longer)), "CODE-93:" + longer.toStdString());
 }
 
 TEST(HBarCode93, TestExampleChecks) {
@@ -825,7 +831,7 @@ TEST(HBarCode93, TestExampleChecks) {
                            WidthsToCodes(kCode93Stop);
   EXPECT_EQ(p.pattern.substr(p.pattern.size() - tail.size()), tail);
   EXPECT_EQ(p.pattern.substr(0, 6), WidthsToCodes(kCode93Start));
-  EXPECT_EQ(PatternWidth(p.pattern), 9 * (1 + 6 + 2) + 10);
+  EXPECT_EQ(PatternWidth(p), 9 * (1 + 6 + 2) + 10);
 }
 
 TEST(HBarCode93, ShiftCharactersAndExtended) {
@@ -841,29 +847,28 @@ TEST(HBarCode93, ShiftCharactersAndExtended) {
   // zbar reads the full-ASCII shifts back.
   QString printable;
   for (char16_t c = 32; c < 127; ++c) printable += QChar(c);
-  EXPECT_EQ(Decode(Encode(bcCode93Extended, printable).pattern), "CODE-93:" + Str(printable));
-  EXPECT_EQ(Decode(Encode(bcCode93Extended, "Hello, World!").pattern), "CODE-93:Hello, World!");
+  EXPECT_EQ(Decode(Encode(bcCode93Extended, printable)), "CODE-93:" + Str(printable));
+  EXPECT_EQ(Decode(Encode(bcCode93Extended, "Hello, World!")), "CODE-93:Hello, World!");
 }
 
 // ------------------------------------------------------------ 2 of 5
 
 TEST(HBarCode2of5, Interleaved) {
   BarPattern p = Encode(bcCode_2_5_interleaved, "123456");
-  EXPECT_EQ(Decode(p.pattern), "I2/5:123456");
+  EXPECT_EQ(Decode(p), "I2/5:123456");
   EXPECT_EQ(p.pattern.substr(0, 4), "5050");
   EXPECT_EQ(p.pattern.substr(p.pattern.size() - 3), "605");
   // Pair "12": bars of 1 (10001), spaces of 2 (01001), interleaved.
   EXPECT_EQ(p.pattern.substr(4, 10), "6051505061");
-  EXPECT_EQ(PatternWidth(p.pattern), 4 + 3 * 2 * (3 + 2 * 2) + 4);
+  EXPECT_EQ(PatternWidth(p), 4 + 3 * 2 * (3 + 2 * 2) + 4);
   // Odd count: a leading "0" so that every digit is drawn, and shown.
   p = Encode(bcCode_2_5_interleaved, "12345");
   EXPECT_EQ(p.pattern, Encode(bcCode_2_5_interleaved, "012345").pattern);
   EXPECT_EQ(p.text, QStringLiteral("012345"));
-  EXPECT_EQ(Decode(p.pattern), "I2/5:012345");
+  EXPECT_EQ(Decode(p), "I2/5:012345");
   EXPECT_EQ(Encode(bcCode_2_5_interleaved, "").pattern, "5050605");
   // Ratio 3 reads too.
-  EXPECT_EQ(Decode(Encode(bcCode_2_5_interleaved, "00998877", csNone, 2, 3.0).pattern),
-            "I2/5:00998877");
+  EXPECT_EQ(Decode(Encode(bcCode_2_5_interleaved, "00998877", csNone, 2, 3.0)), "I2/5:00998877");
 }
 
 TEST(HBarCode2of5, IndustrialAndMatrix) {
@@ -884,7 +889,7 @@ TEST(HBarCode2of5, IndustrialAndMatrix) {
             "0"
             "70505");
   // Ratio 2.25 (the matrix minimum) at Modul 2: classes 2, 4, 6, 8.
-  EXPECT_EQ(Widths(Encode(bcCode_2_5_matrix, "", csNone, 2, 1.0).pattern), "6 2 2 2 2 2 6 2 2 2 2");
+  EXPECT_EQ(Widths(Encode(bcCode_2_5_matrix, "", csNone, 2, 1.0)), "6 2 2 2 2 2 6 2 2 2 2");
   // No check digit, whatever the switch says.
   EXPECT_EQ(Encode(bcCode_2_5_industrial, "12", csModulo10).pattern,
             Encode(bcCode_2_5_industrial, "12").pattern);
@@ -947,7 +952,7 @@ TEST(HBarCodeOthers, PostNet) {
     EXPECT_EQ(full, 2) << d;
   }
   // Ratio 1 is raised to... nothing: PostNet keeps any ratio, its wide space is class 1.
-  EXPECT_EQ(Widths(Encode(bcCodePostNet, "", csNone, 2, 3.0).pattern), "2 6 2");
+  EXPECT_EQ(Widths(Encode(bcCodePostNet, "", csNone, 2, 3.0)), "2 6 2");
 }
 
 TEST(HBarCodeOthers, Codabar) {
@@ -955,9 +960,9 @@ TEST(HBarCodeOthers, Codabar) {
   EXPECT_EQ(p.pattern, std::string("5061515") + "0" + "5060515" + "0" + "5050516" + "0" +
                            "5050615" + "0" + "6050515" + "0" + "5150506" + "0" + "5151506");
   EXPECT_EQ(p.text, QStringLiteral("40156"));
-  EXPECT_EQ(Decode(p.pattern), "Codabar:A40156B");
+  EXPECT_EQ(Decode(p), "Codabar:A40156B");
   const QString all = QStringLiteral("0123456789-$:/.+");
-  EXPECT_EQ(Decode(Encode(bcCodeCodabar, all).pattern), "Codabar:A" + Str(all) + "B");
+  EXPECT_EQ(Decode(Encode(bcCodeCodabar, all)), "Codabar:A" + Str(all) + "B");
   EXPECT_EQ(Encode(bcCodeCodabar, "").pattern, std::string("5061515") + "0" + "5151506");
   // Start and stop letters inside the data are table characters too.
   EXPECT_NO_THROW(Encode(bcCodeCodabar, "ABCD"));
@@ -983,10 +988,10 @@ TEST(HBarCodeAll, WellFormedAtEveryModul) {
                        std::to_string(modul));
           EXPECT_TRUE(WellFormed(p.pattern));
           int sum = 0;
-          for (char c : p.pattern) sum += ElementOf(c).width;
-          EXPECT_EQ(PatternWidth(p.pattern), sum);
+          for (char c : p.pattern) sum += ElementOf(c, p.classes).width;
+          EXPECT_EQ(PatternWidth(p), sum);
           EXPECT_EQ(PatternWidth(TBarType(t), d, modul, ratio, csModulo10), sum);
-          EXPECT_EQ(ElementOf('5').width, modul);
+          EXPECT_EQ(ElementOf('5', p.classes).width, modul);
         }
 }
 
@@ -1012,21 +1017,19 @@ TEST(HBarCodeAll, DecodesAtModulOneToThree) {
   for (const auto &r : rows)
     for (int modul : {1, 2, 3}) {
       const BarPattern p = Encode(r.type, r.data, csNone, modul, 2.0);
-      EXPECT_EQ(Decode(p.pattern), r.read) << BCdata[r.type].Name << " modul " << modul;
+      EXPECT_EQ(Decode(p), r.read) << BCdata[r.type].Name << " modul " << modul;
     }
   // The two-width symbologies read at their whole ratio range.
   for (double ratio : {2.0, 2.5, 3.0}) {
-    EXPECT_EQ(Decode(Encode(bcCode39, "RATIO", csNone, 2, ratio).pattern), "CODE-39:RATIO")
-        << ratio;
-    EXPECT_EQ(Decode(Encode(bcCodeCodabar, "1234", csNone, 2, ratio).pattern), "Codabar:A1234B")
-        << ratio;
+    EXPECT_EQ(Decode(Encode(bcCode39, "RATIO", csNone, 2, ratio)), "CODE-39:RATIO") << ratio;
+    EXPECT_EQ(Decode(Encode(bcCodeCodabar, "1234", csNone, 2, ratio)), "Codabar:A1234B") << ratio;
   }
 }
 
 // ------------------------------------------------------------ bad input
 
-// Any data, any switch: a pattern or a platform::Exception, never a crash or a
-// hang; the whole sweep stays well under a second per symbology.
+// Any data, any switch: a pattern or a refusal of kind BadInput, never a crash
+// or a hang. (bench_encode times this sweep per symbology.)
 TEST(HBarCodeBadInput, NeverCrashesOrHangs) {
   std::mt19937 random(20240229);
   std::vector<QString> inputs = {
@@ -1050,27 +1053,21 @@ TEST(HBarCodeBadInput, NeverCrashesOrHangs) {
   for (int i = 0; i < 10000; ++i) control += QChar(char16_t(random() % 32));
   inputs.push_back(control);
 
-  std::string pattern;
-  QString text;
-  for (int t = -1; t <= kBarTypeCount + 1; ++t) {
-    const auto started = std::chrono::steady_clock::now();
+  BarPattern p;
+  for (int t = -1; t <= kBarTypeCount + 1; ++t)
     for (const QString &data : inputs)
       for (TCheckSum check : {csNone, csModulo10, TCheckSum(7)})
-        for (double r : {2.0, 0.0, -1.0, 7.5, std::numeric_limits<double>::quiet_NaN()}) {
-          double ratio = r;
+        for (double ratio : {2.0, 0.0, -1.0, 7.5, std::numeric_limits<double>::quiet_NaN()}) {
           try {
-            MakeBarPattern(TBarType(t), data, 1, ratio, check, pattern, text);
-            EXPECT_TRUE(WellFormed(pattern));
-            PatternWidth(pattern);
+            MakeBarPattern(TBarType(t), data, 1, ratio, check, p);
+            EXPECT_TRUE(WellFormed(p.pattern));
+            PatternWidth(p);
           } catch (const platform::Exception &e) {
+            EXPECT_EQ(e.Kind(), platform::ErrorKind::BadInput) << "type " << t;
             EXPECT_FALSE(e.Message().isEmpty());
-            EXPECT_TRUE(pattern.empty());
+            EXPECT_TRUE(p.pattern.empty());
           }
         }
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 2.0) << "type " << t;
-  }
 }
 
 TEST(HBarCodeBadInput, LongDataStillEncodes) {
@@ -1083,7 +1080,7 @@ TEST(HBarCodeBadInput, LongDataStillEncodes) {
   // Supplement parity of a long number: only its value mod 4 matters.
   EXPECT_EQ(Encode(bcCodeUPC_Supp2, digits).pattern, Encode(bcCodeUPC_Supp2, "55").pattern);
   const QString text(10000, QLatin1Char('Q'));
-  EXPECT_EQ(Decode(Encode(bcCode128B, text.left(200)).pattern), "CODE-128:" + Str(text.left(200)));
+  EXPECT_EQ(Decode(Encode(bcCode128B, text.left(200))), "CODE-128:" + Str(text.left(200)));
   EXPECT_NO_THROW(Encode(bcCode93Extended, text));
   EXPECT_NO_THROW(Encode(bcCode39Extended, text, csModulo10));
 }

@@ -1,8 +1,8 @@
 // The independent judge: barcodes drawn by the drawing core, at module widths
 // 1 to 3 and the four right angles, with a quiet zone around them, must be
-// read back by zbar as the data they were drawn from.
+// read back by zbar as the data they were drawn from. Also the picture's own
+// limits: its quiet zone and the kinds of its refusals.
 #include <gtest/gtest.h>
-#include "ZbarScan.h"
 
 #include <QImage>
 #include <QProcess>
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ZbarScan.h"
 #include "barcode/BarcodeImage.h"
 #include "barcode/HBarCode_draw.h"
+#include "platform/Exception.h"
 #include "platform/PrinterDevice.h"
 
 using namespace barcode;
@@ -110,6 +112,39 @@ TEST(DecodeTest, QuietZoneOfTenModules) {
   EXPECT_EQ(img.height(), 41 + 2 * 20);
   EXPECT_EQ(img.pixel(19, 30) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(img.pixel(20, 30) & 0xFFFFFF, 0u) << "first bar right after the quiet zone";
+}
+
+// Refusals of the request are bad input; a valid barcode whose picture would
+// be too large to make is a failure of the output, as a file too large to
+// write is (the tool tells the two apart by kind alone).
+TEST(DecodeTest, RefusalsCarryTheirKind) {
+  const struct {
+    TBarType type;
+    QString data;
+    int modul;
+    double angle;
+    const char *message;
+    platform::ErrorKind kind;
+  } rows[] = {
+      {bcCodeEAN13, "12a", 1, 0, "12a : Barcode must be numeric.", platform::ErrorKind::BadInput},
+      {bcCode128B, "x", 0, 0, kMsgBarWidth, platform::ErrorKind::BadInput},
+      {bcCode128B, "x", 1, qQNaN(), kMsgDrawRange, platform::ErrorKind::BadInput},
+      {bcCode128B, QString(3000, 'x'), 49, 0, kMsgImageTooLarge, platform::ErrorKind::File},
+  };
+  for (const auto &row : rows) {
+    BarcodeImageRequest r;
+    r.type = row.type;
+    r.data = row.data;
+    r.modul = row.modul;
+    r.angle = row.angle;
+    try {
+      DrawBarcodeImage(r);
+      ADD_FAILURE() << "no failure: " << row.message;
+    } catch (const platform::Exception &e) {
+      EXPECT_EQ(e.Message(), QLatin1String(row.message));
+      EXPECT_EQ(e.Kind(), row.kind) << row.message;
+    }
+  }
 }
 
 // On the printer: a 0.33 mm module on a 600-dpi PDF page, rendered by

@@ -6,7 +6,8 @@
 //   [3] ratio: below 128 one of the values below, else (byte - 128) / 16
 //   [4] bit 0: the data is UTF-16 (two bytes a unit) rather than UTF-8
 // Any request must give a well-formed pattern whose width adds up, or a
-// platform::Exception with a message and an empty pattern; nothing else.
+// refusal (platform::Exception of kind BadInput) with a message, an empty
+// pattern and the shown text untouched; nothing else.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -66,27 +67,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
   const QString data = (bytes[4] & 1) ? QString(reinterpret_cast<const QChar *>(rest), restSize / 2)
                                       : QString::fromUtf8(rest, restSize);
 
-  std::string pattern;
-  QString text;
-  double effective = ratio;
+  BarPattern encoded;
+  encoded.text = QStringLiteral("before");
   try {
-    MakeBarPattern(type, data, modul, effective, check, pattern, text);
+    MakeBarPattern(type, data, modul, ratio, check, encoded);
   } catch (const platform::Exception &e) {
+    Check(e.Kind() == platform::ErrorKind::BadInput);
     Check(!e.Message().isEmpty());
-    Check(pattern.empty());
+    Check(encoded.pattern.empty());
+    Check(encoded.text == QStringLiteral("before"));
     return 0;
   }
+  const std::string &pattern = encoded.pattern;
   Check(IsValidBarType(type));
   Check(WellFormed(pattern));
-  Check(std::isfinite(effective) && effective > 0);
+  Check(std::isfinite(encoded.ratio) && encoded.ratio > 0);
   int64_t sum = 0;
   for (char code : pattern) {
-    const BarElement e = ElementOf(code);
+    const BarElement e = ElementOf(code, encoded.classes);
     Check(e.width >= 1 && e.width <= kMaxElementWidth);
     sum += e.width;
   }
   try {
-    const int width = PatternWidth(pattern);
+    const int width = PatternWidth(encoded);
     Check(width == sum);
     Check(PatternWidth(type, data, modul, ratio, check) == width);
   } catch (const platform::Exception &) {

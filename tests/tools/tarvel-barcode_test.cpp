@@ -226,6 +226,31 @@ TEST(TarvelBarcodeTool, BadDataStaysOnItsLines) {
   EXPECT_EQ(run.out.split('\n').value(3), QString::number(11 * 5002 + 13));
 }
 
+// png: a request the encoder refuses exits 1 with the engine's message; a
+// valid barcode too large to draw exits 3 as a file not written. Neither
+// leaves a file.
+TEST(TarvelBarcodeTool, PngFailuresExitByTheirKind) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString png = dir.filePath("bar.png");
+  const struct {
+    QStringList args;
+    int status;
+    QString err;
+  } rows[] = {
+      {{"png", "EAN13", "12a", png}, 1, "12a : Barcode must be numeric.\n"},
+      {{"png", "Code128B", "x", png, "--ratio", "1e300"}, 1, "Bar width out of range.\n"},
+      {{"png", "Code128B", QString(3000, 'x'), png, "--modul", "49"}, 3,
+       "tarvel-barcode: cannot write " + png + ": Barcode image too large.\n"},
+  };
+  for (const auto &r : rows) {
+    const ToolRun run = Tool(r.args);
+    EXPECT_EQ(run.status, r.status) << Show(r.args).substr(0, 60);
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_FALSE(QFile::exists(png));
+  }
+}
+
 TEST(TarvelBarcodeTool, PngReplacesAFileOnlyWithACompletePicture) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 
 #include "LabelBatchToolFixture.h"
@@ -251,7 +250,11 @@ TEST_F(LabelBatchTool, AnInterruptedJobLeavesNothingBehind) {
   p.write(QByteArray("6901028095884;x;-\n").repeated(20000));
   p.closeWriteChannel();
   ASSERT_TRUE(p.waitForStarted());
-  QThread::msleep(1500);
+  // Stopped in the middle of the job: once its first progress line is out.
+  p.setReadChannel(QProcess::StandardError);
+  QByteArray err;
+  while (!err.contains("% - ") && p.waitForReadyRead(30000)) err += p.readAll();
+  ASSERT_TRUE(err.contains("% - ")) << err.toStdString();
   p.terminate();  // as a user's Ctrl+C or a stopped service does
   ASSERT_TRUE(p.waitForFinished(30000));
   QFile f(dir.filePath("keep.pdf"));

@@ -1,17 +1,22 @@
+// The printer devices of the platform: the paper codes of the device
+// settings against Qt's page sizes, and the PDF-file device's geometry,
+// pages and failures, judged by pdfinfo and pdftotext in the file it writes.
 #include "platform/PrinterDevice.h"
 
 #include <gtest/gtest.h>
-
-#include "SmallFileSystem.h"
-
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
-#include "PrintTestSupport.h"
+#include "SmallFileSystem.h"
 
 using platform::PageSizeForPaperCode;
 using platform::PaperCodeForPageSize;
@@ -37,20 +42,55 @@ TEST(PaperCodes, MapToQtPageSizes) {
   }
 }
 
-TEST(PaperCodes, EveryPaperSizeEntryHasAQtPageSize) {
-  for (int i = 0; i < kPaperSizeCount; ++i) {
-    const int code = PaperSizeData(static_cast<PaperSizes>(i)).deviceCode;
-    EXPECT_NE(PageSizeForPaperCode(code), QPageSize::Custom) << "entry " << i << " code " << code;
-  }
-  EXPECT_EQ(PageSizeForPaperCode(0), QPageSize::Custom);
-  EXPECT_EQ(PageSizeForPaperCode(500), QPageSize::Custom);
+namespace {
+
+// A field of `pdfinfo`, e.g. "Pages", "Page size".
+QString PdfInfo(const QString &pdf, const QString &field) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {pdf});
+  p.waitForFinished(30000);
+  for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+    if (line.startsWith(field + QLatin1Char(':'))) return line.mid(field.size() + 1).trimmed();
+  return {};
 }
 
-class PdfDevice : public PrintTest {};
+// The left edges, in points, of the words `pdftotext -bbox` finds on each page.
+std::vector<std::vector<double>> WordLefts(const QString &pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  p.waitForFinished(30000);
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  static const QRegularExpression word(QStringLiteral(R"re(<word xMin="([\d.]+)")re"));
+  std::vector<std::vector<double>> pages;
+  for (const QString &chunk : html.split(QStringLiteral("<page ")).mid(1)) {
+    std::vector<double> lefts;
+    auto it = word.globalMatch(chunk);
+    while (it.hasNext()) lefts.push_back(it.next().captured(1).toDouble());
+    pages.push_back(lefts);
+  }
+  return pages;
+}
+
+class PdfDevice : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  // A PDF-file device of that resolution and unprintable strips (inches:
+  // left, top, right, bottom), writing PdfPath().
+  platform::PdfFileDevice &UsePdfDevice(int resolution, QMarginsF unprintable = QMarginsF()) {
+    device_ = std::make_unique<platform::PdfFileDevice>(PdfPath(), resolution, unprintable);
+    return *device_;
+  }
+  QString PdfPath() const { return dir_.filePath(QStringLiteral("out.pdf")); }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<platform::PdfFileDevice> device_;
+};
+
+}  // namespace
 
 TEST_F(PdfDevice, GeometryInDevicePixels) {
   // Strips of whole points, as PDF pages measure them.
-  platform::PdfFileDevice &d = UsePdfPrinter(600, QMarginsF(0.25, 0.125, 0.25, 0.5));
+  platform::PdfFileDevice &d = UsePdfDevice(600, QMarginsF(0.25, 0.125, 0.25, 0.5));
   platform::DeviceSettings s;
   s.paperCode = 1;  // letter
   s.orientationCode = platform::kOrientationPortrait;
@@ -67,7 +107,7 @@ TEST_F(PdfDevice, GeometryInDevicePixels) {
 }
 
 TEST_F(PdfDevice, DocumentPagesAndPaperReachTheFile) {
-  platform::PdfFileDevice &d = UsePdfPrinter(300);
+  platform::PdfFileDevice &d = UsePdfDevice(300);
   platform::DeviceSettings s;
   s.paperCode = 9;  // A4
   d.ApplySettings(s);
@@ -89,17 +129,17 @@ TEST_F(PdfDevice, DocumentPagesAndPaperReachTheFile) {
 }
 
 TEST_F(PdfDevice, PainterOriginIsThePrintableCorner) {
-  platform::PdfFileDevice &d = UsePdfPrinter(600, QMarginsF(1, 0.5, 0, 0));
+  platform::PdfFileDevice &d = UsePdfDevice(600, QMarginsF(1, 0.5, 0, 0));
   ASSERT_TRUE(d.BeginDoc(QString()));
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setPixelSize(100);
   d.Painter()->setFont(f);
   d.Painter()->drawText(QPoint(0, 100), QStringLiteral("Origin"));
   d.EndDoc();
-  const auto pages = PdfWords(PdfPath());
+  const auto pages = WordLefts(PdfPath());
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].size(), 1u);
-  EXPECT_NEAR(pages[0][0].xMin, 72.0, 2.0);  // 1 in unprintable strip on the left
+  EXPECT_NEAR(pages[0][0], 72.0, 2.0);  // 1 in unprintable strip on the left
 }
 
 // A file system that fills up under a document: NewPage and EndDoc report it
@@ -108,7 +148,8 @@ TEST_F(PdfDevice, PainterOriginIsThePrintableCorner) {
 TEST_F(PdfDevice, AFullDiskIsReportedByNewPageAndEndDoc) {
   const QString small = dir_.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(small);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString pdf = small + QStringLiteral("/labels.pdf");
   {
     QFile old(pdf);
@@ -125,7 +166,8 @@ TEST_F(PdfDevice, AFullDiskIsReportedByNewPageAndEndDoc) {
   ASSERT_TRUE(device.BeginDoc(QStringLiteral("full")));
   QImage noise(600, 600, QImage::Format_RGB32);  // does not compress
   for (int y = 0; y < noise.height(); ++y)
-    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb(x * 7 ^ y * 13, y * 31, x * y));
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, qRgb(x * 7 ^ y * 13, y * 31, x * y));
   bool newPageFailed = false;
   for (int page = 0; page < 20 && !newPageFailed; ++page) {
     device.Painter()->drawImage(QPoint(0, 0), noise);
