@@ -138,10 +138,17 @@ bool SafeFile::open(OpenMode) {
     }
     if (fd_ < 0) named_temporary_.clear();
   }
+  if (fd_ < 0 && (errno == EACCES || errno == EPERM) && in_place_allowed_ && exists) {
+    const int refused = errno;
+    fd_ = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) errno = refused;
+    else in_place_ = true;
+  }
   if (fd_ < 0) {
     Fail(errno);
     return false;
   }
+  if (in_place_) return QIODevice::open(WriteOnly | Unbuffered);
   const mode_t mode = exists ? (old.st_mode & 07777) : NewFileMode();
   if (::fchmod(fd_, mode) != 0) {
     Fail(errno);
@@ -157,7 +164,7 @@ bool SafeFile::open(OpenMode) {
 
 qint64 SafeFile::writeData(const char *data, qint64 size) {
   if (fd_ < 0 || failed_) return -1;
-  if (buffer_.size() + size < kBufferSize) {
+  if (in_place_ || buffer_.size() + size < kBufferSize) {
     buffer_.append(data, size);
     return size;
   }
@@ -215,6 +222,7 @@ bool SafeFile::Commit() {
     Release();
     return false;
   }
+  if (in_place_) return CommitInPlace();
   const QByteArray path = QFile::encodeName(resolved_);
   Flush();
   if (!failed_ && ::fsync(fd_) != 0) Fail(errno);
@@ -257,6 +265,30 @@ bool SafeFile::Commit() {
   return true;
 }
 
+bool SafeFile::CommitInPlace() {
+  // The room is reserved before the first byte of the old file is touched.
+  const qint64 size = buffer_.size();
+  if (!failed_ && size > 0) {
+    const int error = ::posix_fallocate(fd_, 0, off_t(size));
+    if (error != 0) Fail(error);
+  }
+  for (qint64 done = 0; !failed_ && done < size;) {
+    const ssize_t n = ::pwrite(fd_, buffer_.constData() + done, size_t(size - done), off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+    else done += n;
+  }
+  if (!failed_ && ::ftruncate(fd_, off_t(size)) != 0) Fail(errno);
+  if (!failed_ && ::fsync(fd_) != 0) Fail(errno);
+  buffer_.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  in_place_ = false;
+  if (::close(fd) != 0 && !failed_) Fail(errno);
+  QIODevice::close();
+  return !failed_;
+}
+
 void SafeFile::close() {
   if (isOpen()) QIODevice::close();
 }
@@ -267,6 +299,7 @@ void SafeFile::Discard() {
 
 void SafeFile::Release() {
   buffer_.clear();
+  in_place_ = false;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

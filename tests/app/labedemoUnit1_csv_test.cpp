@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "MainWindowFixture.h"
+#include "SmallFileSystem.h"
 #include "app/CsvImportDialog.h"
 #include "platform/FileQuestions.h"
 
@@ -146,6 +147,44 @@ TEST_F(RecordFiles, ExportThenImportGivesTheSameRows) {
   const QStringList after = Table("cName");
   ASSERT_EQ(after.size(), 12);
   EXPECT_EQ(after.mid(6), before) << "the six seed rows again, categories and texts as they were";
+}
+
+TEST_F(RecordFiles, AnExportOntoAFullDiskKeepsTheOldFileAndSaysSo) {
+  const QString small = dir.filePath("small");
+  const SmallFileSystem fileSystem(small, "64k");
+  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  const QString path = small + "/标签记录.csv";
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old export\r\n");
+    ASSERT_TRUE(old.flush());
+    QFile filler(small + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'f')) == 4096) {
+    }
+    while (filler.write("f", 1) == 1) {
+    }
+  }
+  Select(Root());
+  ASSERT_EQ(dm->labelZQuery1.RecordCount(), 6);
+  boxes.clear();
+  Export(path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old export\r\n");
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(boxes[0].contains("导出失败") && boxes[0].contains(path)) << boxes[0].toStdString();
+  EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "标签记录.csv"}));
+  // Room again: the same export is written whole.
+  QFile::remove(small + "/filler");
+  boxes.clear();
+  Export(path);
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().count("\r\n"), 7) << "a header and six rows";
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("已导出 6 条记录")) << boxes[0].toStdString();
 }
 
 TEST_F(RecordFiles, WrongCheckDigitShowsRedWithTipAndIsFixedForSelectedRows) {

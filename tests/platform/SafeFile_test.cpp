@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "SmallFileSystem.h"
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 using platform::SafeFile;
@@ -46,6 +50,35 @@ bool WriteThrough(SafeFile &file, const QByteArray &bytes) {
     file.write(bytes.constData() + at, std::min<qsizetype>(1000, bytes.size() - at));
   file.close();
   return file.Commit();
+}
+
+// Fills the file system of `folder` to the last byte.
+void Fill(const QString &folder) {
+  QFile filler(folder + QStringLiteral("/filler"));
+  ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  const QByteArray block(4096, 'f');
+  while (filler.write(block) == block.size()) {
+  }
+  while (filler.write("f", 1) == 1) {
+  }
+}
+
+// Runs `work` in a child process as the user nobody and gives its exit
+// status: for what root may do whatever the modes say. -1 when the test is
+// not root or there is no such user.
+int AsNobody(const std::function<int()> &work) {
+  const passwd *nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody) return -1;
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(99);
+    ::_exit(work());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 class UmaskGuard {
@@ -191,4 +224,46 @@ TEST(SafeFile, AScratchFileIsNamelessAndReadsBackWhatWasWritten) {
     qunsetenv("TMPDIR");
   else
     qputenv("TMPDIR", kept);
+}
+
+TEST(SafeFile, AFileInAClosedFolderIsWrittenInPlaceOnlyWhenItsRoomIsThere) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  // The small file system's top folder is root's, 0755: closed to nobody.
+  const QString mountPoint = dir.filePath(QStringLiteral("small"));
+  const SmallFileSystem fileSystem(mountPoint);
+  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  const passwd *nobody = ::getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no user nobody";
+  const QString ini = mountPoint + QStringLiteral("/qvu.ini");
+  const QByteArray old = QByteArray("old settings ").repeated(1000);  // 13 KB
+  struct Case {
+    const char *what;
+    bool inPlace, full;
+    QByteArray data;
+    int status;  // 0 written, 1 refused
+  };
+  const Case cases[] = {
+      {"not allowed in place", false, false, "new", 1},
+      {"in place, room enough", true, false, QByteArray(20000, 'n'), 0},
+      {"in place, shorter, disk full", true, true, "short", 0},
+      {"in place, longer, disk full", true, true, QByteArray(40000, 'l'), 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(mountPoint + QStringLiteral("/filler"));
+    Write(ini, old);
+    ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    if (c.full) Fill(mountPoint);
+    const int status = AsNobody([&] {
+      SafeFile file(ini);
+      if (c.inPlace) file.AllowWritingInPlace();
+      return WriteThrough(file, c.data) ? 0 : 1;
+    });
+    if (status < 0) GTEST_SKIP() << "cannot run as nobody here";
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(Read(ini), c.status == 0 ? c.data : old);
+    EXPECT_EQ(Entries(mountPoint), c.full ? (QStringList{"filler", "qvu.ini"}) : QStringList{"qvu.ini"});
+  }
 }
