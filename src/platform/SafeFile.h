@@ -18,12 +18,29 @@
 //
 // Scratch() gives a nameless file in the temporary folder that is gone when
 // it is dropped, whatever happens: a spool for data read back once written.
+#include <sys/stat.h>
+
 #include <QIODevice>
 #include <QString>
 #include <functional>
 #include <memory>
 
 namespace platform {
+
+// Where the symbolic links of a path lead, by the rule above: the path at
+// the end of them and what is there, or why they are not followed.
+struct LinkEnd {
+  QByteArray path;
+  struct stat st {};
+  bool exists = false;
+  int error = 0;    // a system error (a loop is ELOOP)
+  QString refusal;  // a link that is not followed, for the user
+};
+LinkEnd FollowLinks(const QByteArray &path);
+// Empty when a program may use the file at `path` (links followed by the rule
+// above); otherwise why not, for the user. For files opened by other means
+// (the database engine).
+QString LinkRefusal(const QString &path);
 
 class SafeFile : public QIODevice {
  public:

@@ -187,6 +187,48 @@ TEST_F(RecordFiles, AnExportOntoAFullDiskKeepsTheOldFileAndSaysSo) {
   EXPECT_TRUE(boxes[0].contains("已导出 6 条记录")) << boxes[0].toStdString();
 }
 
+// "导出…" writes only ordinary files it may write: a device, a FIFO, a loop
+// of links and a read-only file are refused and left as they were.
+TEST_F(RecordFiles, AnExportNeverReplacesWhatIsNotAWritableFile) {
+  const QString at = dir.filePath("targets");
+  ASSERT_TRUE(QDir().mkdir(at));
+  struct stat null {};
+  // A device like /dev/null, made here (root only): /dev is only looked at.
+  const bool device = ::geteuid() == 0 && ::stat("/dev/null", &null) == 0 &&
+                      ::mknod(QFile::encodeName(at + "/null.csv").constData(), S_IFCHR | 0666, null.st_rdev) == 0;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(at + "/fifo.csv").constData(), 0600), 0);
+  ASSERT_EQ(::symlink("loop2.csv", QFile::encodeName(at + "/loop1.csv").constData()), 0);
+  ASSERT_EQ(::symlink("loop1.csv", QFile::encodeName(at + "/loop2.csv").constData()), 0);
+  {
+    QFile f(at + "/readonly.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kept");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(at + "/readonly.csv").constData(), 0444), 0);
+  const auto kind = [](const QString &path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return QString::number(st.st_mode, 8) + "/" + QString::number(st.st_size);
+  };
+  Select(Root());
+  for (const char *name : {"null.csv", "fifo.csv", "loop1.csv", "readonly.csv"}) {
+    if (!device && QString(name) == "null.csv") continue;
+    SCOPED_TRACE(name);
+    const QString path = at + "/" + name;
+    const QString before = kind(path);
+    boxes.clear();
+    Export(path);
+    EXPECT_EQ(kind(path), before);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains("导出失败")) << boxes[0].toStdString();
+  }
+  QFile kept(at + "/readonly.csv");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "kept");
+  EXPECT_EQ(QDir(at).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+            device ? 5 : 4);
+}
+
 TEST_F(RecordFiles, WrongCheckDigitShowsRedWithTipAndIsFixedForSelectedRows) {
   Execute("update Labeldemo set barcode='6901028095881' where ID=1");
   Execute("update Labeldemo set barcode='036000291450' where ID=2");

@@ -3,6 +3,9 @@
 // written over when it cannot be read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
@@ -152,4 +155,47 @@ TEST_F(SettingsFileTest, AFullDiskAtStartUpKeepsTheSettingsAndSaysSo) {
   }
   window.reset();
   dm.reset();
+}
+
+// A program folder everyone may write to: links planted there by another
+// user as the settings or the database are not followed, so a start neither
+// rewrites nor creates the files they name.
+TEST_F(SettingsFileTest, LinksPlantedInASharedProgramFolderAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+  window.reset();
+  dm.reset();
+  const QString shared = dir.filePath("shared");
+  const QString victim = dir.filePath("victim");
+  ASSERT_TRUE(QDir().mkpath(shared + "/qvsdat"));
+  ASSERT_TRUE(QDir().mkpath(victim));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+  const QByteArray secret = "[falbes]\ngongmi=root only\n";  // UTF-8: a start would rewrite it
+  {
+    QFile f(victim + "/secret.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(secret);
+  }
+  const auto plant = [](const QString &to, const QString &at) {
+    const QByteArray link = QFile::encodeName(at);
+    return ::symlink(QFile::encodeName(to).constData(), link.constData()) == 0 &&
+           ::lchown(link.constData(), 65534, 65534) == 0;  // nobody's
+  };
+  ASSERT_TRUE(plant(victim + "/secret.ini", shared + "/qvu.ini"));
+  ASSERT_TRUE(plant(victim + "/made.qvy", shared + "/qvsdat/qvsdat.qvy"));
+  folder = shared + "/";
+  boxes.clear();
+  dm = std::make_unique<store::TDataModule2>(folder);
+  platform::RunGuarded([this] { dm->DataModuleCreate(); });
+  window = std::make_unique<TlabedemoForm1>(*dm);
+  window.reset();
+  dm.reset();
+  QFile f(victim + "/secret.ini");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), secret);
+  EXPECT_FALSE(QFile::exists(victim + "/made.qvy"));
+  EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"secret.ini"});
+  const QString said = boxes.join("\n");
+  EXPECT_TRUE(said.contains("qvsdat.qvy") && said.contains("qvu.ini") && said.contains("别的用户建立的链接"))
+      << said.toStdString();
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
@@ -146,35 +147,138 @@ TEST(SafeFile, ALinkIsFollowedAndStays) {
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(Read(real), "new");
   EXPECT_EQ(Entries(dir.filePath(QStringLiteral("real"))), QStringList{"labels.pdf"});
-  // A link to a file that does not exist yet: the file is made where it points.
-  const QString dangling = dir.filePath(QStringLiteral("later.pdf"));
-  ASSERT_EQ(::symlink("real/later.pdf", QFile::encodeName(dangling).constData()), 0);
-  SafeFile later(dangling);
-  ASSERT_TRUE(WriteThrough(later, "made"));
-  EXPECT_TRUE(QFileInfo(dangling).isSymLink());
-  EXPECT_EQ(Read(dir.filePath(QStringLiteral("real/later.pdf"))), "made");
 }
 
-TEST(SafeFile, TargetsThatAreNotRegularFilesAreRefused) {
+// What is at the target, for the report and to see it left as it was.
+QString Describe(const QString &path) {
+  struct stat st {};
+  const QByteArray name = QFile::encodeName(path);
+  if (::lstat(name.constData(), &st) != 0) return QStringLiteral("nothing");
+  if (S_ISLNK(st.st_mode)) {
+    char to[256] = {};
+    const ssize_t n = ::readlink(name.constData(), to, sizeof to - 1);
+    return QStringLiteral("link to %1, uid %2")
+        .arg(QString::fromLocal8Bit(to, int(std::max<ssize_t>(n, 0))))
+        .arg(st.st_uid);
+  }
+  QString kind = S_ISREG(st.st_mode)    ? "file"
+                 : S_ISDIR(st.st_mode)  ? "folder"
+                 : S_ISFIFO(st.st_mode) ? "fifo"
+                 : S_ISCHR(st.st_mode)  ? "char device"
+                                        : "other";
+  if (S_ISREG(st.st_mode)) kind += " " + QString::fromLatin1(Read(path));
+  return kind + QStringLiteral(" mode %1").arg(st.st_mode & 07777, 0, 8);
+}
+
+TEST(SafeFile, TargetsThatMustNotBeWrittenAreRefusedAndLeftAsTheyWere) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString fifo = dir.filePath(QStringLiteral("fifo"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const QString folder = dir.filePath(QStringLiteral("folder"));
-  ASSERT_TRUE(QDir().mkdir(folder));
-  const QString linkToDevice = dir.filePath(QStringLiteral("null-link"));
-  ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(linkToDevice).constData()), 0);
-  for (const QString &target : {QStringLiteral("/dev/null"), fifo, folder, linkToDevice}) {
+  const auto at = [&](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+  const auto link = [&](const char *to, const char *name) {
+    return ::symlink(to, QFile::encodeName(at(name)).constData()) == 0;
+  };
+  const bool root = ::geteuid() == 0;
+  // A device like /dev/null, made here: /dev itself is only looked at.
+  struct stat null {};
+  const bool device = root && ::stat("/dev/null", &null) == 0 &&
+                      ::mknod(QFile::encodeName(at("null")).constData(), S_IFCHR | 0666, null.st_rdev) == 0;
+  if (device) {
+    ASSERT_TRUE(link("null", "null-link"));
+  }
+  ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(at("folder")));
+  Write(at("readonly.csv"), "kept");
+  ASSERT_EQ(::chmod(QFile::encodeName(at("readonly.csv")).constData(), 0444), 0);
+  ASSERT_TRUE(link("fifo", "fifo-link"));
+  ASSERT_TRUE(link("nowhere/labels.pdf", "dangling"));
+  ASSERT_TRUE(link("loop-b", "loop-a"));
+  ASSERT_TRUE(link("loop-a", "loop-b"));
+  // Planted by another user: a link owned by someone who is neither this
+  // user nor root (only root can give a link away).
+  Write(at("secret"), "root only");
+  ASSERT_TRUE(link("secret", "planted"));
+  const passwd *daemon = ::getpwnam("daemon");
+  const bool planted = root && daemon &&
+                       ::lchown(QFile::encodeName(at("planted")).constData(), daemon->pw_uid, daemon->pw_gid) == 0;
+
+  struct Case {
+    const char *target;
+    const char *reason;  // empty: a system error
+    bool runs;
+  };
+  const Case cases[] = {
+      {"null", "不是普通文件", device},
+      {"null-link", "不是普通文件", device},
+      {"fifo", "不是普通文件", true},
+      {"fifo-link", "不是普通文件", true},
+      {"folder", "不是普通文件", true},
+      {"readonly.csv", "文件是只读的", true},
+      {"dangling", "链接指向的文件不存在", true},
+      {"loop-a", "", true},
+      {"planted", "这是别的用户建立的链接，不会跟随", planted},
+  };
+  const auto states = [&] {
+    QStringList out;
+    for (const QString &e : Entries(dir.path())) out << e + ": " + Describe(dir.filePath(e));
+    return out;
+  };
+  for (const Case &c : cases) {
+    if (!c.runs) continue;
+    const QString target = at(c.target);
+    const QStringList before = states();
     SafeFile file(target);
-    EXPECT_FALSE(file.open(QIODevice::WriteOnly)) << target.toStdString();
-    EXPECT_TRUE(file.Failed());
-    EXPECT_EQ(file.Reason(), QStringLiteral("不是普通文件")) << target.toStdString();
-    EXPECT_TRUE(file.errorString().contains(target));
+    EXPECT_FALSE(WriteThrough(file, "new")) << c.target;
+    EXPECT_TRUE(file.Failed()) << c.target;
+    if (*c.reason) {
+      EXPECT_EQ(file.Reason(), QString::fromUtf8(c.reason)) << c.target;
+    }
+    EXPECT_FALSE(file.Reason().isEmpty()) << c.target;
+    EXPECT_TRUE(file.errorString().contains(target)) << file.errorString().toStdString();
+    EXPECT_EQ(states(), before) << c.target << ": everything as it was";
   }
   SafeFile missing(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
   EXPECT_FALSE(missing.open(QIODevice::WriteOnly));
   EXPECT_FALSE(missing.Reason().isEmpty());
-  EXPECT_EQ(Entries(dir.path()), (QStringList{"fifo", "folder", "null-link"}));
+}
+
+// A shared folder with the sticky bit (as /tmp): a link there is followed
+// only for the folder's owner. Root plants the link; nobody writes.
+TEST(SafeFile, LinksInASharedStickyFolderAreNotFollowedForOthers) {
+  const passwd *nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to plant links for another user";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  const QString shared = dir.filePath("shared");
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  // nobody's own file, named by a link of root's in the shared folder.
+  const QString own = dir.filePath("own");
+  ASSERT_TRUE(QDir().mkdir(own));
+  ASSERT_EQ(::chown(QFile::encodeName(own).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  Write(own + "/labels.pdf", "old");
+  ASSERT_EQ(::chown(QFile::encodeName(own + "/labels.pdf").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(own + "/labels.pdf").constData(),
+                      QFile::encodeName(shared + "/labels.pdf").constData()),
+            0);
+  const int status = AsNobody([&] {
+    SafeFile file(shared + "/labels.pdf");
+    if (WriteThrough(file, "new")) return 0;
+    return file.Reason() == QStringLiteral("这个链接在别人的公共文件夹中，不会跟随") ? 1 : 2;
+  });
+  ASSERT_GE(status, 0) << "cannot run as nobody here";
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Read(own + "/labels.pdf"), "old");
+  EXPECT_TRUE(QFileInfo(shared + "/labels.pdf").isSymLink());
+  // A link of nobody's own in its own folder is followed.
+  ASSERT_EQ(::symlink("labels.pdf", QFile::encodeName(own + "/link.pdf").constData()), 0);
+  ASSERT_EQ(::lchown(QFile::encodeName(own + "/link.pdf").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  EXPECT_EQ(AsNobody([&] {
+              SafeFile file(own + "/link.pdf");
+              return WriteThrough(file, "new") ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(Read(own + "/labels.pdf"), "new");
 }
 
 TEST(SafeFile, AFullFileSystemFailsTheFileAndKeepsTheOldOne) {
