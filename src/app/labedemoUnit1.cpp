@@ -405,6 +405,18 @@ QStringList TlabedemoForm1::MakeTemplateLines(const platform::Query &q) {
   return lines;
 }
 
+void TlabedemoForm1::RefreshTemplateNode(QTreeWidgetItem *node) {
+  if (!node || NodeLevel(node) != 2) return;
+  // A query of its own: the grid keeps the rows it shows.
+  platform::Query q(&dm_.BenDataBase);
+  q.SetSQL(QStringLiteral("select * from Labeldemo where ID=") + QString::number(NodeId(node)));
+  q.Open();
+  if (q.RecordCount() == 0) return;
+  const QString name = q.AsString(QStringLiteral("demoName"));
+  if (node->text(0) != name) node->setText(0, name);
+  node->setData(0, kLinesRole, MakeTemplateLines(q));
+}
+
 void TlabedemoForm1::BuildTemplateTree() {
   TreeView1->clear();
   auto *root = new QTreeWidgetItem(TreeView1, QStringList{kRootText});
@@ -472,6 +484,7 @@ void TlabedemoForm1::TreeView1Click() {
       break;
     default:
       BitBtn2->setEnabled(true);
+      RefreshTemplateNode(node);
       DrawTemplatePicture(NodeTemplateLines(node));
       break;
   }

@@ -115,6 +115,11 @@ class TlabedemoForm1 : public QMainWindow {
   static qint64 NodeId(const QTreeWidgetItem *node);
   static QStringList NodeTemplateLines(const QTreeWidgetItem *node);
   static QStringList MakeTemplateLines(const platform::Query &query);
+  // Reads a template node's row again, as it is stored now, into the node's
+  // text and TemplateLines: the grid, an import or another window may have
+  // changed it since the tree was built. A row that has gone leaves the
+  // node as it was.
+  void RefreshTemplateNode(QTreeWidgetItem *node);
 
   // Fields other parts of the window use.
   QStringList FsetAdd;
