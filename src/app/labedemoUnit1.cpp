@@ -111,8 +111,10 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   Splitter1->addWidget(PageControl1);
   // The tree is never narrower than its widest node.
   Splitter1->setCollapsible(0, false);
-  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this, &TlabedemoForm1::FitTreeWidth);
-  connect(TreeView1->model(), &QAbstractItemModel::dataChanged, this, &TlabedemoForm1::FitTreeWidth);
+  // Measured once when the changes of a command are done (a build adds
+  // every node one by one), not on every node.
+  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this, &TlabedemoForm1::TreeChanged);
+  connect(TreeView1->model(), &QAbstractItemModel::dataChanged, this, &TlabedemoForm1::TreeChanged);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({156, 892 - 156});
@@ -405,42 +407,72 @@ QStringList TlabedemoForm1::MakeTemplateLines(const platform::Query &q) {
   return lines;
 }
 
+void TlabedemoForm1::RefreshTemplateNode(QTreeWidgetItem *node) {
+  if (!node || NodeLevel(node) != 2) return;
+  // A query of its own: the grid keeps the rows it shows.
+  platform::Query q(&dm_.BenDataBase);
+  q.SetSQL(QStringLiteral("select * from Labeldemo where ID=") + QString::number(NodeId(node)));
+  q.Open();
+  if (q.RecordCount() == 0) return;
+  const QString name = q.AsString(QStringLiteral("demoName"));
+  if (node->text(0) != name) node->setText(0, name);
+  node->setData(0, kLinesRole, MakeTemplateLines(q));
+}
+
 void TlabedemoForm1::BuildTemplateTree() {
   TreeView1->clear();
+  const QIcon folderImage(TreeImage(0)), templateImage(TreeImage(1));
   auto *root = new QTreeWidgetItem(TreeView1, QStringList{kRootText});
-  root->setIcon(0, TreeImage(0));
+  root->setIcon(0, folderImage);
 
-  platform::Query &q = dm_.labelZQuery1;
-  // The grid does not follow the walk row by row; it shows the last rows
-  // read once the tree is built.
-  q.DisableControls();
+  // One pass over the table on a query of its own, in the order of the
+  // grouping by category (ascending by bintype) and, within a category, in
+  // stored order; a query per category read the whole table once for each.
+  platform::Query walk(&dm_.BenDataBase);
+  walk.SetSQL(QStringLiteral("select * from Labeldemo order by bintype, ID"));
+  QString last;
   try {
-    Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
-    QStringList categories;
-    for (q.First(); !q.Eof(); q.Next()) categories << q.AsString(QStringLiteral("bintype"));
-
-    for (const QString &name : categories) {
-      Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(name) +
-             QLatin1Char('\''));
-      auto *category = new QTreeWidgetItem(root, QStringList{name});
-      category->setIcon(0, TreeImage(0));
-      for (q.First(); !q.Eof(); q.Next()) {
-        auto *node =
-            new QTreeWidgetItem(category, QStringList{q.AsString(QStringLiteral("demoName"))});
-        node->setData(0, kLinesRole, MakeTemplateLines(q));
-        node->setIcon(0, TreeImage(1));
-        node->setData(0, kIdRole, q.AsInteger(QStringLiteral("ID")));
+    walk.Open();
+    const int bintype = walk.FieldIndex(QStringLiteral("bintype"));
+    const int demoName = walk.FieldIndex(QStringLiteral("demoName"));
+    const int id = walk.FieldIndex(QStringLiteral("ID"));
+    QTreeWidgetItem *category = nullptr;
+    for (walk.First(); !walk.Eof(); walk.Next()) {
+      const int row = walk.RecNo();
+      const QString name = walk.ValueAt(row, bintype).toString();
+      if (!category || name != last) {
+        category = new QTreeWidgetItem(root, QStringList{name});
+        category->setIcon(0, folderImage);
+        last = name;
       }
+      auto *node = new QTreeWidgetItem(category, QStringList{walk.ValueAt(row, demoName).toString()});
+      node->setData(0, kLinesRole, MakeTemplateLines(walk));
+      node->setIcon(0, templateImage);
+      node->setData(0, kIdRole, walk.ValueAt(row, id).toLongLong());
     }
   } catch (...) {
     root->setExpanded(true);
-    q.First();
-    q.EnableControls();
     throw;
   }
   root->setExpanded(true);
-  q.First();
-  q.EnableControls();
+  // The grid shows the last category's rows until the next click in the tree.
+  if (last.isNull())
+    Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
+  else
+    Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(last) +
+           QLatin1Char('\''));
+}
+
+void TlabedemoForm1::TreeChanged() {
+  if (treeFitPending_) return;
+  treeFitPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        treeFitPending_ = false;
+        FitTreeWidth();
+      },
+      Qt::QueuedConnection);
 }
 
 void TlabedemoForm1::FitTreeWidth() {
@@ -472,6 +504,7 @@ void TlabedemoForm1::TreeView1Click() {
       break;
     default:
       BitBtn2->setEnabled(true);
+      RefreshTemplateNode(node);
       DrawTemplatePicture(NodeTemplateLines(node));
       break;
   }

@@ -115,6 +115,11 @@ class TlabedemoForm1 : public QMainWindow {
   static qint64 NodeId(const QTreeWidgetItem *node);
   static QStringList NodeTemplateLines(const QTreeWidgetItem *node);
   static QStringList MakeTemplateLines(const platform::Query &query);
+  // Reads a template node's row again, as it is stored now, into the node's
+  // text and TemplateLines: the grid, an import or another window may have
+  // changed it since the tree was built. A row that has gone leaves the
+  // node as it was.
+  void RefreshTemplateNode(QTreeWidgetItem *node);
 
   // Fields other parts of the window use.
   QStringList FsetAdd;
@@ -177,6 +182,7 @@ class TlabedemoForm1 : public QMainWindow {
   void SetUpGrid();
   void PageChanged(int index);
   void FitTreeWidth();
+  void TreeChanged();  // asks for one FitTreeWidth once the event loop runs again
   // Draws a label sketch of eight TemplateLines-shaped lines onto a picture;
   // prepareBarcode (may be empty) readies BarCode1 before it draws.
   void DrawSketch(platform::Picture &picture, QLabel *image, const QStringList &lines, int textLeft,
@@ -195,6 +201,7 @@ class TlabedemoForm1 : public QMainWindow {
   // cbiho, cName, cxinho, danwei, candi, demoName, danjain); empty when the
   // panel was not filled from one.
   QStringList panelFilled_;
+  bool treeFitPending_ = false;
 };
 
 // A record's copy count ("打印数量") is a whole number from 0 to this.

@@ -227,6 +227,7 @@ void TlabedemoForm1::BitBtn2Click() {
       ShowRecordsOf(node);
     }
   } else if (level == 2) {
+    RefreshTemplateNode(node);
     FillPanelFromTemplate(node);
     Panel3->show();
     BitBtn2->setEnabled(false);
@@ -466,6 +467,7 @@ void TlabedemoForm1::BitBtn9Click() {
   QTreeWidgetItem *node = TreeView1->currentItem();
   if (!node || NodeLevel(node) != 2) return;
   const int count = CountFromBox(prsuEdit11, QStringLiteral("打印数量"));
+  RefreshTemplateNode(node);  // the price on the label is the one stored now
   QStringList lines = NodeTemplateLines(node);
   for (QString &line : lines) line = NoSeparator(line);
   QStringList labels;
