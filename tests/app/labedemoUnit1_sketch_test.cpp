@@ -64,7 +64,9 @@ TEST_F(SketchTest, RefusedTemplateBarcodeReachesTheErrorBox) {
   Select(Find("成衣类", "模板1"));
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
   QTreeWidgetItem *t = Find("成衣类", "模板2");
-  t->setData(0, Qt::UserRole + 1, QStringList{"barcode=12345A", "labdi=ab", "", "", "", "", "", ""});
+  // The template's row as stored now is what is drawn, not the node's copy.
+  dm->BenDataBase.Execute("update Labeldemo set barcode='12345A', labdi='ab' where ID=" +
+                          QString::number(t->data(0, Qt::UserRole).toLongLong()));
   Select(t);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].contains("12345A")) << boxes[0].toStdString();
