@@ -218,6 +218,12 @@ class CupsPrinting : public ::testing::Test {
     while (!QFile::exists(out) && clock.elapsed() < 30000) QThread::msleep(100);
     return QFile::exists(out) ? out : QString();
   }
+  // The queues the private scheduler has, as lpstat lists them.
+  QString Printers() {
+    QString out;
+    Admin(QStringLiteral("lpstat"), {QStringLiteral("-p")}, &out);
+    return out;
+  }
   QString Jobs(const char *which) {
     QString jobs;
     Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
@@ -348,6 +354,68 @@ TEST_F(CupsPrinting, AQueueDeletedBeforeTheJobEndsIsReported) {
 
 TEST_F(CupsPrinting, ASchedulerStoppedDuringTheJobIsReported) {
   ExpectFaultReported([&] { StopScheduler(); }, "打印服务");
+}
+
+// A queue that does not take the job, through the label window printing
+// without preview: a job of one page is reported like a longer one, nothing
+// is printed and no page counts as delivered. The fault comes before the
+// window starts, or while the first label is laid out (after any check the
+// window could make first).
+TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
+  struct Case {
+    int labels;
+    bool during;
+    const char *admin;  // the tool that takes the queue away
+    const char *reason;
+  };
+  const Case cases[] = {
+      {1, false, "cupsreject", "不接受"}, {29, false, "cupsreject", "不接受"},
+      {1, true, "cupsreject", "不接受"},  {29, true, "cupsreject", "不接受"},
+      {1, true, "lpadmin", "不存在"},     {29, true, "lpadmin", "不存在"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3").arg(c.labels).arg(QLatin1String(c.admin))
+                     .arg(c.during ? QStringLiteral("during") : QStringLiteral("before"))
+                     .toStdString());
+    if (!Printers().contains(QStringLiteral("tarvel"))) {
+      ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("tarvel"), output_, {QStringLiteral("-m"), QStringLiteral("raw")}));
+    }
+    ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
+    auto takeAway = [&] {
+      const bool remove = qstrcmp(c.admin, "lpadmin") == 0;
+      EXPECT_EQ(Admin(QString::fromLatin1(c.admin),
+                      remove ? QStringList{QStringLiteral("-x"), QStringLiteral("tarvel")}
+                             : QStringList{QStringLiteral("tarvel")}),
+                0);
+    };
+    if (!c.during) takeAway();
+    platform::SetPrinter(nullptr);
+    QStringList boxes;
+    auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+      boxes << r.text;
+      return platform::BoxAnswer::Ok;
+    });
+    int delivered = -1;
+    {
+      labelprint::TpribarcodeForm2 form;
+      form.FPreview = false;
+      for (int i = 0; i < c.labels; ++i) form.aabb << QStringLiteral("6901028095884;品名:衣服;-");
+      bool done = false;
+      form.OnLabelDone = [&](int, int) {
+        if (c.during && !done) takeAway();
+        done = true;
+      };
+      form.exec();
+      delivered = form.PrintObject->PagesDelivered();
+    }
+    platform::SetBoxHandler(handler);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("“tarvel”"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.reason))) << boxes[0].toStdString();
+    EXPECT_EQ(delivered, 0);
+    EXPECT_FALSE(WaitForOutput(500)) << "nothing reaches the printer";
+    EXPECT_FALSE(Jobs("all").contains(QStringLiteral("tarvel-"))) << Jobs("all").toStdString();
+  }
 }
 
 TEST_F(CupsPrinting, CopiesChosenInTheDialogArePrintedOnce) {
