@@ -11,9 +11,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 #include <cups/cups.h>
+#include <signal.h>
 
 #include "PdfJudge.h"
 #include "PrintTestSupport.h"
@@ -151,7 +153,9 @@ class CupsPrinting : public ::testing::Test {
 
   void TearDown() override {
     platform::SetPrinter(std::move(previous_));
+    platform::SetSchedulerTimeoutMs(60000);
     if (running_) {
+      ::kill(pid_t(cupsd_.processId()), SIGCONT);
       cupsd_.terminate();
       if (!cupsd_.waitForFinished(5000)) cupsd_.kill();
       cupsd_.waitForFinished(2000);
@@ -261,6 +265,9 @@ class CupsPrinting : public ::testing::Test {
     cupsd_.terminate();
     cupsd_.waitForFinished(5000);
   }
+  // The scheduler stops answering (it keeps its socket; requests queue up).
+  void FreezeScheduler() { ::kill(pid_t(cupsd_.processId()), SIGSTOP); }
+  void ThawScheduler() { ::kill(pid_t(cupsd_.processId()), SIGCONT); }
 
   QTemporaryDir dir_;
   QString root_, socket_, output_;
@@ -418,6 +425,45 @@ TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
   }
 }
 
+// A scheduler that stops answering (stopped with SIGSTOP) before the job or
+// after its last page: the job gives up after the time limit with one
+// message, nothing is printed, and the event loop is served while it waits.
+TEST_F(CupsPrinting, ASchedulerThatStopsAnsweringIsGivenUpWithAMessage) {
+  platform::SetSchedulerTimeoutMs(2000);
+  struct Case {
+    const char *when;
+    bool beforeJob;
+    const char *said;
+  };
+  const Case cases[] = {
+      {"before the job", true, "打印服务 2 秒没有响应"},
+      {"after the last page", false, "打印机“tarvel”无法打印：打印服务 2 秒没有响应"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.when);
+    platform::SetPrinter(nullptr);
+    if (c.beforeJob) FreezeScheduler();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QStringList boxes;
+    EXPECT_FALSE(PrintThreePages(c.beforeJob ? std::function<void()>() : [&] { FreezeScheduler(); },
+                                 &boxes));
+    ticker.stop();
+    ThawScheduler();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.said))) << boxes[0].toStdString();
+    EXPECT_GT(ticks, 5) << "the event loop was served while the job waited";
+    EXPECT_FALSE(WaitForOutput(1000)) << "nothing reaches the printer";
+  }
+  // Once it answers again, printing works as before.
+  platform::SetPrinter(nullptr);
+  QStringList boxes;
+  EXPECT_TRUE(PrintThreePages(nullptr, &boxes)) << boxes.join('|').toStdString();
+  EXPECT_TRUE(WaitForOutput(30000));
+}
+
 TEST_F(CupsPrinting, CopiesChosenInTheDialogArePrintedOnce) {
   auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
   ASSERT_NE(system, nullptr);
@@ -469,6 +515,30 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
              .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
              .join(' ')
              .toStdString();
+}
+
+// The tool gives up on a scheduler that does not answer, exit 3 with the
+// reason; TARVEL_CUPS_TIMEOUT shortens the wait of 60 s for the test.
+TEST_F(CupsPrinting, TheBatchToolGivesUpOnASchedulerThatDoesNotAnswer) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("tooltmp")));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CUPS_SERVER"), socket_);
+  env.insert(QStringLiteral("TMPDIR"), dir_.filePath(QStringLiteral("tooltmp")));
+  env.insert(QStringLiteral("TARVEL_CUPS_TIMEOUT"), QStringLiteral("2"));
+  p.setProcessEnvironment(env);
+  FreezeScheduler();
+  p.start(QStringLiteral(TARVEL_LABEL_BATCH_TOOL), {QStringLiteral("--default-printer")});
+  p.write("6901028095884;x;-\n");
+  p.closeWriteChannel();
+  const bool finished = p.waitForFinished(70000);
+  ThawScheduler();
+  ASSERT_TRUE(finished) << "the tool waits for the scheduler without end";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 3);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(err.contains(QStringLiteral("打印服务 2 秒没有响应"))) << err.toStdString();
+  EXPECT_FALSE(WaitForOutput(1000));
 }
 #endif
 
