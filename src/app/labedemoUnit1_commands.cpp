@@ -403,7 +403,8 @@ void TlabedemoForm1::BitBtn14Click() {
   dm_.labelZQuery1.Delete();
 }
 
-void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
+void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
+                                       std::vector<MarkedRecord> *marked) {
   platform::Query &q = dm_.labelZQuery1;
   for (; !q.Eof(); q.Next()) {
     if (!q.AsBoolean(QStringLiteral("yesprn"))) continue;
@@ -415,9 +416,7 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
         lines, NoSeparator(q.AsString(QStringLiteral("danjain"))));
     const qint64 printzan = CopyCount(q);
     AddCopies(list, s, printzan > 0 ? printzan : defaultCopies);
-    q.Edit();
-    q.SetValue(QStringLiteral("yesprn"), false);
-    q.Post();
+    if (marked) marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size())});
   }
 }
 
@@ -429,11 +428,12 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // Asked before any mark is cleared, so a "no" changes nothing.
   if (!ConfirmCheckDigits(MarkedWrongCheckDigits())) return;
   QStringList labels;
+  std::vector<MarkedRecord> marked;
   platform::Query &q = dm_.labelZQuery1;
   q.First();
   q.DisableControls();
   try {
-    CollectGridLabels(labels, defaultCopies);
+    CollectGridLabels(labels, defaultCopies, &marked);
   } catch (...) {
     // The grid shows and follows its rows again whatever happened.
     q.First();
@@ -456,6 +456,9 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   form.aabb = labels;
   ApplyPrintSettings(form, StartLabel2->value());
   form.exec();
+  // The marks go once their labels have been printed (a preview's, shown or
+  // not, count as printed); labels not printed keep their records' marks.
+  ClearPrintMarks(marked, form.LabelsPrinted);
   ReturnFocus();
 }
 
