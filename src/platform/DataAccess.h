@@ -25,6 +25,12 @@ QString SqlText(const QString &value);
 // fails as busy.
 constexpr int kBusyTimeoutMs = 5000;
 
+// Copies the database at `from` (keyed with `key`, none when empty) to the
+// new file `to` through the engine's backup, which reads only committed data
+// and waits out a writer's lock; the copy is synced and put in place whole
+// or not at all. Empty on success, otherwise why not, for the user.
+QString CopyDatabase(const QString &from, const QString &to, const QString &key);
+
 class Connection {
  public:
   Connection() = default;

@@ -6,12 +6,24 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/DataAccess.h"
+#include "platform/SafeFile.h"
+
 namespace platform {
 
 namespace {
 QString &Override() {
   static QString folder;
   return folder;
+}
+// A file copied whole or not at all, as every file the program writes.
+bool CopyFile(const QString &from, const QString &to) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = source.readAll();
+  SafeFile copy(to);
+  return source.error() == QFileDevice::NoError && copy.open(QIODevice::WriteOnly) &&
+         copy.write(bytes) == bytes.size() && copy.Commit();
 }
 QString WithSeparator(QString folder) {
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
@@ -24,7 +36,7 @@ QString ProgramFolder() {
   return WithSeparator(QDir::cleanPath(QCoreApplication::applicationDirPath()));
 }
 
-QString DataFolderFor(const QString &programFolder, QString *notice) {
+QString DataFolderFor(const QString &programFolder, QString *notice, const QString &databaseKey) {
   const QFileInfo folder(programFolder);
   if (folder.isDir() && folder.isWritable()) return programFolder;
   // A database beside a program the user may not write to: used in place
@@ -42,10 +54,11 @@ QString DataFolderFor(const QString &programFolder, QString *notice) {
   if (database.isFile() && !QFileInfo::exists(ownDatabase)) {
     const QString ownSettings = own + QStringLiteral("qvu.ini");
     const QString settings = programFolder + QStringLiteral("qvu.ini");
-    const bool copied = QDir().mkpath(own + QStringLiteral("qvsdat")) &&
-                        QFile::copy(database.absoluteFilePath(), ownDatabase) &&
-                        (!QFileInfo::exists(settings) || QFileInfo::exists(ownSettings) ||
-                         QFile::copy(settings, ownSettings));
+    QString why;
+    const bool copied =
+        QDir().mkpath(own + QStringLiteral("qvsdat")) &&
+        (why = CopyDatabase(database.absoluteFilePath(), ownDatabase, databaseKey)).isEmpty() &&
+        (!QFileInfo::exists(settings) || QFileInfo::exists(ownSettings) || CopyFile(settings, ownSettings));
     if (copied) {
       // Copies of read-only files are read-only too; these are the user's now.
       for (const QString &path : {ownDatabase, ownSettings})
@@ -58,9 +71,10 @@ QString DataFolderFor(const QString &programFolder, QString *notice) {
     } else {
       QFile::remove(ownDatabase);  // nothing half copied
       if (notice)
-        *notice = QStringLiteral("程序所在的文件夹“%1”不能写入，标签数据库也无法复制到“%2”。"
+        *notice = QStringLiteral("程序所在的文件夹“%1”不能写入，标签数据库也无法复制到“%2”%3。"
                                  "请检查这两个文件夹的权限。")
-                      .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(own));
+                      .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(own),
+                           why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why));
     }
   }
   return own;

@@ -15,7 +15,10 @@ void SetProgramFolder(const QString &folder);
 // there may be written in place; otherwise (an installed program in a system
 // folder) the user's own data folder for the program. A database beside the
 // program that cannot be written there is copied once into the user's folder
-// with the settings; notice (when given) then says so, for the user.
-QString DataFolderFor(const QString &programFolder, QString *notice = nullptr);
+// with the settings; notice (when given) then says so, for the user. The
+// database is copied by the engine (keyed with databaseKey), which sees only
+// committed data, never a writer's unfinished transaction.
+QString DataFolderFor(const QString &programFolder, QString *notice = nullptr,
+                      const QString &databaseKey = QString());
 
 }  // namespace platform
