@@ -16,6 +16,23 @@ QString &Override() {
   static QString folder;
   return folder;
 }
+QStringList &SystemFolders() {
+  static QStringList folders{QStringLiteral("/usr")};
+  return folders;
+}
+// Under a system folder, as written or with its links resolved (/bin is
+// /usr/bin on a merged system).
+bool InSystemFolder(const QString &folder) {
+  const QString cleaned = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  for (const QString &system : SystemFolders()) {
+    const QString prefix = QDir::cleanPath(system) + QLatin1Char('/');
+    if ((cleaned + QLatin1Char('/')).startsWith(prefix) ||
+        (!canonical.isEmpty() && (canonical + QLatin1Char('/')).startsWith(prefix)))
+      return true;
+  }
+  return false;
+}
 // A file copied whole or not at all, as every file the program writes.
 bool CopyFile(const QString &from, const QString &to) {
   QFile source(from);
@@ -37,6 +54,9 @@ QString ProgramFolder() {
 }
 
 QString DataFolderFor(const QString &programFolder, QString *notice, const QString &databaseKey) {
+  const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (InSystemFolder(programFolder) && !location.isEmpty())
+    return WithSeparator(QDir::cleanPath(location));
   const QFileInfo folder(programFolder);
   if (folder.isDir() && folder.isWritable()) return programFolder;
   // A database beside a program the user may not write to: used in place
@@ -45,7 +65,6 @@ QString DataFolderFor(const QString &programFolder, QString *notice, const QStri
   const QFileInfo databaseFolder(database.absolutePath());
   if (database.isFile() && database.isWritable() && databaseFolder.isWritable())
     return programFolder;
-  const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (location.isEmpty()) return programFolder;
   const QString own = WithSeparator(QDir::cleanPath(location));
   // Otherwise the database and the settings are copied once into the user's
@@ -78,6 +97,10 @@ QString DataFolderFor(const QString &programFolder, QString *notice, const QStri
     }
   }
   return own;
+}
+
+void SetSystemFolders(const QStringList &folders) {
+  SystemFolders() = folders.isEmpty() ? QStringList{QStringLiteral("/usr")} : folders;
 }
 
 void SetProgramFolder(const QString &folder) {
