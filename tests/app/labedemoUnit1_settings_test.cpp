@@ -199,3 +199,24 @@ TEST_F(SettingsFileTest, LinksPlantedInASharedProgramFolderAreNotFollowed) {
   EXPECT_TRUE(said.contains("qvsdat.qvy") && said.contains("qvu.ini") && said.contains("别的用户建立的链接"))
       << said.toStdString();
 }
+
+// One byte that is not UTF-8 in a file of UTF-8 text: the shop name keeps
+// its characters (the bad byte alone is lost), a copy of the file as it was
+// is kept aside, and the user is told once.
+TEST_F(SettingsFileTest, OneBadByteInUtf8IsLostAloneAndTheFileIsKeptAside) {
+  const QByteArray damaged = "[falbes]\r\ngongmi=小店\xFF电话=5550199\r\nbardformat=0\r\n";
+  StartWith(damaged);
+  EXPECT_EQ(window->Fgongmi, QString::fromUtf8("小店\uFFFD电话=5550199"));
+  EXPECT_TRUE(window->RadioButton4->isChecked());
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(boxes[0].contains("qvu.ini.bad")) << boxes[0].toStdString();
+  QFile bad(folder + "qvu.ini.bad");
+  ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bad.readAll(), damaged);
+  EXPECT_TRUE(IniBytes().startsWith("\xFF\xFE")) << "written back in UTF-16";
+  boxes.clear();
+  Restart();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  EXPECT_EQ(window->Fgongmi, QString::fromUtf8("小店\uFFFD电话=5550199"));
+  EXPECT_EQ(QDir(folder).entryList({"qvu.ini*"}), (QStringList{"qvu.ini", "qvu.ini.bad"}));
+}
