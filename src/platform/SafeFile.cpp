@@ -38,10 +38,17 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A name beside `path` that is not taken yet when it is made.
+// A name beside `path` that is not taken yet when it is made; of a long name
+// only the start, so that it stays within the longest name of a folder.
 QByteArray TemporaryNameFor(const QByteArray &path) {
-  return FolderOf(path) + "/." + NameOf(path) + "." +
+  return FolderOf(path) + "/." + NameOf(path).left(200) + "." +
          QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// The longest name a file may have in `folder`.
+qsizetype LongestName(const QByteArray &folder) {
+  const long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
+  return longest > 0 ? qsizetype(longest) : 255;
 }
 
 }  // namespace
@@ -166,6 +173,11 @@ bool SafeFile::open(OpenMode) {
   }
 
   const QByteArray folder = FolderOf(path);
+  // A name too long is refused now, not when the finished file is put there.
+  if (NameOf(path).size() > LongestName(folder)) {
+    Fail(ENAMETOOLONG);
+    return false;
+  }
   fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0 && errno != ENOENT && errno != EACCES && errno != EROFS && errno != ENOSPC &&
       errno != EDQUOT && errno != ENOTDIR) {

@@ -371,3 +371,33 @@ TEST(SafeFile, AFileInAClosedFolderIsWrittenInPlaceOnlyWhenItsRoomIsThere) {
     EXPECT_EQ(Entries(mountPoint), c.full ? (QStringList{"filler", "qvu.ini"}) : QStringList{"qvu.ini"});
   }
 }
+
+// Names up to the longest a folder takes (255 bytes here) are written; a name
+// longer is refused when the file is opened, before any work is done.
+TEST(SafeFile, LongNamesAreWrittenOrRefusedAtOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char *what;
+    QString name;
+    bool written;
+  };
+  const Case cases[] = {
+      {"250 letters", QString(246, 'a') + ".pdf", true},
+      {"255 bytes", QString(251, 'b') + ".csv", true},
+      {"85 Chinese characters (255 bytes)", QString(85, QChar(0x6807)), true},
+      {"256 bytes", QString(252, 'c') + ".csv", false},
+      {"86 Chinese characters (258 bytes)", QString(86, QChar(0x6807)), false},
+  };
+  for (const Case &c : cases) {
+    const QString path = dir.filePath(c.name);
+    SafeFile file(path);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    EXPECT_EQ(opened, c.written) << c.what << ": " << file.errorString().toStdString();
+    if (!opened) continue;
+    file.write("labels");
+    EXPECT_TRUE(file.Commit()) << c.what << ": " << file.errorString().toStdString();
+    EXPECT_EQ(Read(path), "labels") << c.what;
+  }
+  EXPECT_EQ(Entries(dir.path()).size(), 3) << "nothing else left behind";
+}
