@@ -358,3 +358,22 @@ TEST(TarvelBarcodeTool, LinksInASharedStickyFolderAreNotFollowed) {
   EXPECT_EQ(read(dir.filePath("own/bar.png")), "old");
   EXPECT_TRUE(QFileInfo(shared + "/bar.png").isSymLink());
 }
+
+// A picture larger than the writer's own buffer onto a full disk: one line
+// of the tool's own on standard error, none of the PNG library's.
+TEST(TarvelBarcodeTool, AFullDiskGivesOneLineOfOurOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString small = dir.filePath(QStringLiteral("small"));
+  const SmallFileSystem fileSystem(small);
+  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  // Turned bars compress badly: about 120 KB of PNG.
+  const QStringList big = {"png",     "CODE128B", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij",
+                           small + "/big.png", "--modul", "3", "--height", "1000", "--angle", "45"};
+  const ToolRun run = Tool(big);
+  EXPECT_EQ(run.status, 3) << run.err.toStdString();
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.startsWith("tarvel-barcode: cannot write " + small + "/big.png")) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("libpng")) << run.err.toStdString();
+  EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
