@@ -294,8 +294,11 @@ void Connection::Connect() {
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     const QString reason = EngineMessage(db);
+    const int code = db ? sqlite3_errcode(db) : rc;
     sqlite3_close(db);
-    throw Exception(ErrorKind::Database, QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason));
+    const QString message = QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw DatabaseBusy(ErrorKind::Database, message);
+    throw Exception(ErrorKind::Database, message);
   }
   db_ = db;
 }

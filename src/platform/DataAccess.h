@@ -9,9 +9,19 @@
 #include <QVariant>
 #include <vector>
 
+#include "platform/Exception.h"
+
 struct sqlite3;
 
 namespace platform {
+
+// The database is locked by another connection (another copy of the program
+// in the middle of a change) for longer than a statement waits: a failure
+// that may pass, which a caller can offer to try again.
+class DatabaseBusy : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Booleans are stored as the text 'Y' or 'N'; a value reads as true when it
 // is Y, YES, T or TRUE in any case, or a number other than 0.
