@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+#include "OneLine.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
 #include "platform/Exception.h"
@@ -39,7 +40,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
 #include "store/dataUnit1.h"
-#include "OneLine.h"
 #include "tarvel-label-batch-csv.h"
 
 namespace {

@@ -21,7 +21,9 @@ void OpenDataModule(store::TDataModule2 &dataModule) {
       dataModule.DataModuleCreate();
       return;
     } catch (const platform::DatabaseBusy &e) {
-      if (!platform::AskRetry(e.Message() + QStringLiteral("\n\n按“重试”再打开一次；按“取消”本次不打开标签数据库。")))
+      if (!platform::AskRetry(
+              e.Message() +
+              QStringLiteral("\n\n按“重试”再打开一次；按“取消”本次不打开标签数据库。")))
         return;
     } catch (const std::exception &e) {
       platform::ShowException(e);

@@ -239,14 +239,16 @@ QString CopyDatabase(const QString &from, const QString &to, const QString &key)
              ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 3))
         if (rc != SQLITE_OK) sqlite3_sleep(100);
       sqlite3_backup_finish(backup);
-      if (rc != SQLITE_DONE) error = EngineMessage(sqlite3_errcode(copy) != SQLITE_OK ? copy : source);
+      if (rc != SQLITE_DONE)
+        error = EngineMessage(sqlite3_errcode(copy) != SQLITE_OK ? copy : source);
     }
     if (sqlite3_close(copy) != SQLITE_OK && error.isEmpty()) error = QStringLiteral("无法关闭副本");
   }
   sqlite3_close(source);
   const QByteArray partialName = QFile::encodeName(partial);
   const QByteArray toName = QFile::encodeName(to);
-  if (error.isEmpty() && !SyncFile(partialName, O_RDONLY)) error = QString::fromLocal8Bit(std::strerror(errno));
+  if (error.isEmpty() && !SyncFile(partialName, O_RDONLY))
+    error = QString::fromLocal8Bit(std::strerror(errno));
   if (error.isEmpty() && ::rename(partialName.constData(), toName.constData()) != 0)
     error = QString::fromLocal8Bit(std::strerror(errno));
   if (!error.isEmpty()) {
@@ -277,7 +279,8 @@ void Connection::Connect() {
   // The engine would follow any link to its file and create what it names.
   const QString refusal = LinkRefusal(database_);
   if (!refusal.isEmpty())
-    throw Exception(ErrorKind::Database, QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, refusal));
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, refusal));
   const QByteArray path = database_.toUtf8();
   sqlite3 *db = nullptr;
   int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -297,7 +300,8 @@ void Connection::Connect() {
     const int code = db ? sqlite3_errcode(db) : rc;
     sqlite3_close(db);
     const QString message = QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason);
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw DatabaseBusy(ErrorKind::Database, message);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+      throw DatabaseBusy(ErrorKind::Database, message);
     throw Exception(ErrorKind::Database, message);
   }
   db_ = db;

@@ -1,9 +1,7 @@
 #include "platform/MemIniFile.h"
 
 #include <QFile>
-
 #include <QStringDecoder>
-
 #include <algorithm>
 
 #include "platform/Exception.h"
@@ -38,8 +36,11 @@ Utf8Census CountUtf8(const QByteArray &bytes) {
   const qsizetype n = bytes.size();
   for (qsizetype i = 0; i < n;) {
     const unsigned lead = b[i];
-    const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const int length = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
     int good = length > 0 && i + length <= n ? length : 0;
     for (int k = 1; k < good; ++k)
       if ((b[i + k] & 0xC0) != 0x80) good = 0;
@@ -277,7 +278,8 @@ void MemIniFile::UpdateFile() {
   file.AllowWritingInPlace();
   const QByteArray bytes = Encode(Text());
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.Commit())
-    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.Reason()));
+    throw Exception(ErrorKind::File,
+                    QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.Reason()));
   onDisk_ = true;
   diskBytes_ = bytes;
 }

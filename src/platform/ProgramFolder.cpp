@@ -77,7 +77,8 @@ QString DataFolderFor(const QString &programFolder, QString *notice, const QStri
     const bool copied =
         QDir().mkpath(own + QStringLiteral("qvsdat")) &&
         (why = CopyDatabase(database.absoluteFilePath(), ownDatabase, databaseKey)).isEmpty() &&
-        (!QFileInfo::exists(settings) || QFileInfo::exists(ownSettings) || CopyFile(settings, ownSettings));
+        (!QFileInfo::exists(settings) || QFileInfo::exists(ownSettings) ||
+         CopyFile(settings, ownSettings));
     if (copied) {
       // Copies of read-only files are read-only too; these are the user's now.
       for (const QString &path : {ownDatabase, ownSettings})
@@ -90,8 +91,9 @@ QString DataFolderFor(const QString &programFolder, QString *notice, const QStri
     } else {
       QFile::remove(ownDatabase);  // nothing half copied
       if (notice)
-        *notice = QStringLiteral("程序所在的文件夹“%1”不能写入，标签数据库也无法复制到“%2”%3。"
-                                 "请检查这两个文件夹的权限。")
+        *notice = QStringLiteral(
+                      "程序所在的文件夹“%1”不能写入，标签数据库也无法复制到“%2”%3。"
+                      "请检查这两个文件夹的权限。")
                       .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(own),
                            why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why));
     }

@@ -65,7 +65,8 @@ LinkEnd FollowLinks(const QByteArray &start) {
     if (::lstat(end.path.constData(), &end.st) != 0) {
       if (errno != ENOENT) end.error = errno;
       // A link to nothing would make a file wherever it points.
-      else if (followed) end.refusal = QStringLiteral("链接指向的文件不存在");
+      else if (followed)
+        end.refusal = QStringLiteral("链接指向的文件不存在");
       return end;
     }
     if (!S_ISLNK(end.st.st_mode)) {
@@ -165,7 +166,8 @@ bool SafeFile::open(OpenMode) {
   QString refusal;
   if (exists && !S_ISREG(old.st_mode))
     refusal = QStringLiteral("不是普通文件");
-  else if (exists && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0))
+  else if (exists && ((old.st_mode & 0222) == 0 ||
+                      ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0))
     refusal = QStringLiteral("文件是只读的");
   if (!refusal.isEmpty()) {
     Fail(QStringLiteral("无法写入“%1”：%2").arg(target_, refusal), refusal);
@@ -192,8 +194,10 @@ bool SafeFile::open(OpenMode) {
   if (fd_ < 0 && (errno == EACCES || errno == EPERM) && in_place_allowed_ && exists) {
     const int refused = errno;
     fd_ = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0) errno = refused;
-    else in_place_ = true;
+    if (fd_ < 0)
+      errno = refused;
+    else
+      in_place_ = true;
   }
   if (fd_ < 0) {
     Fail(errno);
@@ -326,8 +330,10 @@ bool SafeFile::CommitInPlace() {
   for (qint64 done = 0; !failed_ && done < size;) {
     const ssize_t n = ::pwrite(fd_, buffer_.constData() + done, size_t(size - done), off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
-    else done += n;
+    if (n <= 0)
+      Fail(n < 0 ? errno : ENOSPC);
+    else
+      done += n;
   }
   if (!failed_ && ::ftruncate(fd_, off_t(size)) != 0) Fail(errno);
   if (!failed_ && ::fsync(fd_) != 0) Fail(errno);

@@ -68,21 +68,24 @@ void TMyIniFile::KeepDamagedCopy() {
   bool kept = damaged.open(QIODevice::ReadOnly);
   const QByteArray bytes = damaged.readAll();
   platform::SafeFile copy(bad);
-  kept = kept && copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.Commit();
+  kept =
+      kept && copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.Commit();
   if (!kept) {
     // Without a copy the file is not rewritten: the user may still mend it.
     keepFile_ = true;
     uncopied.insert(FileName());
     platform::ShowWarning(
-        QStringLiteral("设置文件“%1”中有不是 UTF-8 文字的字节，也无法另存一份。为了不丢失其中的内容，"
-                       "程序不会改写它。请检查这个文件。")
+        QStringLiteral(
+            "设置文件“%1”中有不是 UTF-8 文字的字节，也无法另存一份。为了不丢失其中的内容，"
+            "程序不会改写它。请检查这个文件。")
             .arg(FileName()),
         QStringLiteral("提示："));
     return;
   }
   platform::ShowWarning(
-      QStringLiteral("设置文件“%1”中有不是 UTF-8 文字的字节，已显示为“\uFFFD”；原文件已原样另存为“%2”。"
-                     "请在“设置系统”中检查店名。")
+      QStringLiteral(
+          "设置文件“%1”中有不是 UTF-8 文字的字节，已显示为“\uFFFD”；原文件已原样另存为“%2”。"
+          "请在“设置系统”中检查店名。")
           .arg(FileName(), bad),
       QStringLiteral("提示："));
 }

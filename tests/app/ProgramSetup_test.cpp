@@ -2,6 +2,8 @@
 // them, as the toolkit appends its display name, " — ...", to every caption
 // when one is given, and boxes without a caption carry the program's name),
 // and opening the label database while another copy holds it locked.
+#include "app/ProgramSetup.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/ProgramSetup.h"
 #include "platform/MessageBoxes.h"
 #include "store/dataUnit1.h"
 

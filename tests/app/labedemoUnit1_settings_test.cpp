@@ -2,7 +2,6 @@
 // the window and the settings dialog, written back in UTF-16 LE, and never
 // written over when it cannot be read.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,7 +96,8 @@ TEST_F(SettingsFileTest, AFullDiskAtStartUpKeepsTheSettingsAndSaysSo) {
   window.reset();
   dm.reset();
   const SmallFileSystem fileSystem(dir.filePath("small"), "2m");
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   folder = dir.filePath("small") + "/";
   Restart();
   window.reset();
@@ -139,7 +139,8 @@ TEST_F(SettingsFileTest, AFullDiskAtStartUpKeepsTheSettingsAndSaysSo) {
       for (const QString &box : boxes)
         EXPECT_TRUE(box.contains("qvu.ini") && box.contains("无法写入")) << box.toStdString();
     } else {
-      EXPECT_TRUE(boxes.isEmpty()) << "an unchanged start writes nothing: " << boxes.join("\n").toStdString();
+      EXPECT_TRUE(boxes.isEmpty())
+          << "an unchanged start writes nothing: " << boxes.join("\n").toStdString();
     }
     // A new shop name on the full disk is refused aloud and changes nothing.
     boxes.clear();
@@ -151,7 +152,8 @@ TEST_F(SettingsFileTest, AFullDiskAtStartUpKeepsTheSettingsAndSaysSo) {
     EXPECT_EQ(IniBytes(), c.bytes);
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.join("\n").contains("qvu.ini")) << boxes.join("\n").toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "qvu.ini"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"filler", "qvu.ini"}));
   }
   window.reset();
   dm.reset();
@@ -196,7 +198,8 @@ TEST_F(SettingsFileTest, LinksPlantedInASharedProgramFolderAreNotFollowed) {
   EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"secret.ini"});
   const QString said = boxes.join("\n");
-  EXPECT_TRUE(said.contains("qvsdat.qvy") && said.contains("qvu.ini") && said.contains("别的用户建立的链接"))
+  EXPECT_TRUE(said.contains("qvsdat.qvy") && said.contains("qvu.ini") &&
+              said.contains("别的用户建立的链接"))
       << said.toStdString();
 }
 

@@ -1,5 +1,7 @@
 // Where the program keeps its data: beside itself when it may write there,
 // in the user's data folder otherwise.
+#include "platform/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,8 +9,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include "platform/ProgramFolder.h"
 
 TEST(DataFolder, BesideTheProgramWhenWritableElseTheUsersOwn) {
   QStandardPaths::setTestModeEnabled(true);  // never the real home folder
@@ -64,6 +64,7 @@ TEST(DataFolder, NeverUnderASystemFolderAlsoWhenItIsWritable) {
   // A folder beside the system folder whose name merely begins the same.
   ASSERT_TRUE(QDir().mkpath(dir.filePath("usrlocal")));
   platform::SetSystemFolders({dir.filePath("usr")});
-  EXPECT_EQ(platform::DataFolderFor(dir.filePath("usrlocal") + "/"), dir.filePath("usrlocal") + "/");
+  EXPECT_EQ(platform::DataFolderFor(dir.filePath("usrlocal") + "/"),
+            dir.filePath("usrlocal") + "/");
   platform::SetSystemFolders({});
 }

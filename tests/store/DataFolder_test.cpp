@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <thread>
 
 #include "platform/ProgramFolder.h"
@@ -131,8 +131,9 @@ TEST_F(DataFolderTest, TheCopySeesOnlyCommittedData) {
   ASSERT_TRUE(writer.waitForStarted());
   // A cache of two pages makes the engine write the changed pages into the
   // file before the transaction ends, under its exclusive lock.
-  writer.write("PRAGMA key='8142';\nPRAGMA cache_size=2;\nbegin;\n"
-               "update Labeldemo set demoName='回滚的'||hex(randomblob(300));\nselect 'changed';\n");
+  writer.write(
+      "PRAGMA key='8142';\nPRAGMA cache_size=2;\nbegin;\n"
+      "update Labeldemo set demoName='回滚的'||hex(randomblob(300));\nselect 'changed';\n");
   while (!writer.readAllStandardOutput().contains("changed"))
     ASSERT_TRUE(writer.waitForReadyRead(20000)) << writer.readAllStandardError().toStdString();
 
