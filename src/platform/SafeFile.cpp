@@ -100,9 +100,15 @@ LinkEnd FollowLinks(const QByteArray &start) {
 }
 
 QString LinkRefusal(const QString &path) {
-  const LinkEnd end = FollowLinks(QFile::encodeName(path));
-  if (!end.refusal.isEmpty()) return end.refusal;
-  return end.error == ELOOP ? SystemText(ELOOP) : QString();
+  // The file and the folder that holds it: a folder planted as a link
+  // ("qvsdat" in a shared program folder) leads the file elsewhere as well.
+  const QByteArray name = QFile::encodeName(path);
+  for (const QByteArray &step : {name, FolderOf(name)}) {
+    const LinkEnd end = FollowLinks(step);
+    if (!end.refusal.isEmpty()) return end.refusal;
+    if (end.error == ELOOP) return SystemText(ELOOP);
+  }
+  return QString();
 }
 
 SafeFile::SafeFile(QString target) : target_(std::move(target)) {}

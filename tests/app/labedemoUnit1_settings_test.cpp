@@ -201,6 +201,18 @@ TEST_F(SettingsFileTest, LinksPlantedInASharedProgramFolderAreNotFollowed) {
   EXPECT_TRUE(said.contains("qvsdat.qvy") && said.contains("qvu.ini") &&
               said.contains("别的用户建立的链接"))
       << said.toStdString();
+
+  // The folder "qvsdat" itself planted as a link: no database is made where
+  // it leads either.
+  ASSERT_TRUE(QDir(shared + "/qvsdat").removeRecursively());
+  ASSERT_TRUE(plant(victim, shared + "/qvsdat"));
+  boxes.clear();
+  dm = std::make_unique<store::TDataModule2>(folder);
+  platform::RunGuarded([this] { dm->DataModuleCreate(); });
+  dm.reset();
+  EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"secret.ini"});
+  EXPECT_TRUE(boxes.join("\n").contains("别的用户建立的链接")) << boxes.join("\n").toStdString();
 }
 
 // One byte that is not UTF-8 in a file of UTF-8 text: the shop name keeps
