@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/Exception.h"
 
@@ -43,6 +44,14 @@ BoxAnswer Show(BoxKind kind, const QString &text, const QString &caption) {
                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                  ? BoxAnswer::Yes
                  : BoxAnswer::No;
+    case BoxKind::Retry: {
+      QMessageBox box(QMessageBox::Warning, request.caption, text, QMessageBox::NoButton, parent);
+      QPushButton *retry = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
+      box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+      box.setDefaultButton(retry);
+      box.exec();
+      return box.clickedButton() == retry ? BoxAnswer::Yes : BoxAnswer::No;
+    }
   }
   return BoxAnswer::Ok;
 }
@@ -70,6 +79,9 @@ void ShowWarning(const QString &text, const QString &caption) {
 void ShowError(const QString &text, const QString &caption) { Show(BoxKind::Error, text, caption); }
 bool Confirm(const QString &text, const QString &caption) {
   return Show(BoxKind::Confirmation, text, caption) == BoxAnswer::Yes;
+}
+bool AskRetry(const QString &text, const QString &caption) {
+  return Show(BoxKind::Retry, text, caption) == BoxAnswer::Yes;
 }
 void ShowException(const std::exception &e) { ShowError(ExceptionText(e)); }
 

@@ -435,7 +435,8 @@ QByteArray WriteCsv(const std::vector<QStringList> &rows) {
 
 bool SaveWhole(const QString &path, const QByteArray &bytes, QString *error) {
   platform::SafeFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit()) return true;
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit())
+    return true;
   if (error) *error = file.Reason();
   return false;
 }

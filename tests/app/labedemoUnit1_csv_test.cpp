@@ -152,7 +152,8 @@ TEST_F(RecordFiles, ExportThenImportGivesTheSameRows) {
 TEST_F(RecordFiles, AnExportOntoAFullDiskKeepsTheOldFileAndSaysSo) {
   const QString small = dir.filePath("small");
   const SmallFileSystem fileSystem(small, "64k");
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString path = small + "/标签记录.csv";
   {
     QFile old(path);
@@ -175,7 +176,8 @@ TEST_F(RecordFiles, AnExportOntoAFullDiskKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(f.readAll(), "old export\r\n");
   ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
   EXPECT_TRUE(boxes[0].contains("导出失败") && boxes[0].contains(path)) << boxes[0].toStdString();
-  EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "标签记录.csv"}));
+  EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"filler", "标签记录.csv"}));
   // Room again: the same export is written whole.
   QFile::remove(small + "/filler");
   boxes.clear();
@@ -194,8 +196,9 @@ TEST_F(RecordFiles, AnExportNeverReplacesWhatIsNotAWritableFile) {
   ASSERT_TRUE(QDir().mkdir(at));
   struct stat null {};
   // A device like /dev/null, made here (root only): /dev is only looked at.
-  const bool device = ::geteuid() == 0 && ::stat("/dev/null", &null) == 0 &&
-                      ::mknod(QFile::encodeName(at + "/null.csv").constData(), S_IFCHR | 0666, null.st_rdev) == 0;
+  const bool device =
+      ::geteuid() == 0 && ::stat("/dev/null", &null) == 0 &&
+      ::mknod(QFile::encodeName(at + "/null.csv").constData(), S_IFCHR | 0666, null.st_rdev) == 0;
   ASSERT_EQ(::mkfifo(QFile::encodeName(at + "/fifo.csv").constData(), 0600), 0);
   ASSERT_EQ(::symlink("loop2.csv", QFile::encodeName(at + "/loop1.csv").constData()), 0);
   ASSERT_EQ(::symlink("loop1.csv", QFile::encodeName(at + "/loop2.csv").constData()), 0);
@@ -225,7 +228,9 @@ TEST_F(RecordFiles, AnExportNeverReplacesWhatIsNotAWritableFile) {
   QFile kept(at + "/readonly.csv");
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "kept");
-  EXPECT_EQ(QDir(at).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+  EXPECT_EQ(QDir(at)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
             device ? 5 : 4);
 }
 
