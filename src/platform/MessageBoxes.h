@@ -32,6 +32,10 @@ void ShowWarning(const QString &text, const QString &caption = QString());
 void ShowError(const QString &text, const QString &caption = QString());
 // Yes/No question; true for Yes.
 bool Confirm(const QString &text, const QString &caption);
+// A question whose two buttons say what they do ("打印", "取消"): true for
+// the first (a handler answers it as Yes); Esc takes the second.
+bool Ask(const QString &text, const QString &caption, const QString &yesText,
+         const QString &noText);
 // The standard error box for a failure no handler caught.
 void ShowException(const std::exception &e);
 

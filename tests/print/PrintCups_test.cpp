@@ -206,7 +206,7 @@ class CupsPrinting : public ::testing::Test {
       boxes << r.text;
       return platform::BoxAnswer::Ok;
     });
-    EXPECT_TRUE(labelprint::UseChosenPrinter(name).isEmpty());
+    EXPECT_TRUE(labelprint::UseChosenPrinter(name, *labelprint::FindStock(stock)));
     EXPECT_EQ(platform::Printer().PrinterName(), name);
     dpi = platform::Printer().LogicalDpiX();
     {
@@ -610,29 +610,38 @@ QStringList Codes(int n) {
 }
 }  // namespace
 
-TEST_F(CupsPrinting, AChosenQueueThatHasGoneFallsBackToTheDefaultWithAMessage) {
+// A chosen queue that has gone: the user is asked, and either prints on the
+// default printer or cancels (nothing printed anywhere).
+TEST_F(CupsPrinting, AChosenQueueThatHasGoneAsksToPrintOnTheDefaultOrCancel) {
   const QString other = dir_.filePath(QStringLiteral("out/other.pdf"));
   ASSERT_NO_FATAL_FAILURE(
       AddQueue(QStringLiteral("second"), other, {QStringLiteral("-m"), QStringLiteral("raw")}));
   QStringList boxes;
-  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+  platform::BoxAnswer answer = platform::BoxAnswer::Yes;
+  auto handler = platform::SetBoxHandler([&](const platform::BoxRequest &r) {
     boxes << r.text;
-    return platform::BoxAnswer::Ok;
+    return answer;
   });
-  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("second")).isEmpty());
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("second")));
   EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("second"));
-  EXPECT_TRUE(labelprint::UseChosenPrinter(QString()).isEmpty());
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QString()));
   EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel")) << "系统默认打印机";
-
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
   ASSERT_EQ(Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("second")}), 0);
-  const QString said = labelprint::UseChosenPrinter(QStringLiteral("second"));
-  EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel"));
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes[0], said);
-  EXPECT_TRUE(said.contains(QStringLiteral("“second”")) && said.contains(QStringLiteral("默认打印机")))
-      << said.toStdString();
 
-  // The label window then prints on the default printer.
+  // 取消: no job.
+  answer = platform::BoxAnswer::No;
+  EXPECT_FALSE(labelprint::UseChosenPrinter(QStringLiteral("second")));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("“second”")) &&
+              boxes[0].contains(QStringLiteral("默认打印机“tarvel”")))
+      << boxes[0].toStdString();
+
+  // Print on the default printer: the label window prints there.
+  answer = platform::BoxAnswer::Yes;
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("second")));
+  EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel"));
+  EXPECT_EQ(boxes.size(), 2);
   {
     labelprint::TpribarcodeForm2 form;
     form.FPreview = false;
@@ -640,7 +649,7 @@ TEST_F(CupsPrinting, AChosenQueueThatHasGoneFallsBackToTheDefaultWithAMessage) {
     form.exec();
   }
   platform::SetBoxHandler(handler);
-  EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+  EXPECT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
   ASSERT_TRUE(WaitForOutput(30000));
   EXPECT_EQ(pdfjudge::Barcodes(output_), QStringList{QStringLiteral("EAN-13:6901028095884")});
   EXPECT_FALSE(QFile::exists(other));
@@ -713,5 +722,51 @@ TEST_F(CupsPrinting, AFullPageOnA150DpiPrinterScansInBlackAndWhiteAndGrey) {
                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     found.sort();
     EXPECT_EQ(found, expected);
+  }
+}
+
+// A stock whose page is not the queue's paper is printed only when the user
+// says so: a roll on an A4 queue, an A4 sheet on a roll queue. A queue that
+// does not say its paper (raw) and a matching one are not asked about.
+TEST_F(CupsPrinting, AStockOnOtherPaperIsPrintedOnlyWhenTheUserSaysSo) {
+  for (const auto &[name, ppd] : {std::pair{"roll", kRollPpd}, std::pair{"office", kOffice150Ppd}}) {
+    const QString file = dir_.filePath(QString::fromLatin1(name) + QStringLiteral(".ppd"));
+    ASSERT_TRUE(WriteFile(file, QString::fromLatin1(ppd)));
+    ASSERT_NO_FATAL_FAILURE(AddQueue(QString::fromLatin1(name),
+                                     dir_.filePath(QStringLiteral("out/%1.pdf").arg(QLatin1String(name))),
+                                     {QStringLiteral("-P"), file}));
+  }
+  struct Case {
+    const char *queue, *stock;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"roll", "roll-40x30", false}, {"office", "a4-4x7", false}, {"tarvel", "roll-40x30", false},
+      {"office", "roll-40x30", true}, {"roll", "a4-4x7", true},    {"roll", "roll-50x30", true},
+  };
+  for (const Case &c : cases) {
+    for (platform::BoxAnswer answer : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
+      SCOPED_TRACE(QStringLiteral("%1 on %2, %3").arg(QLatin1String(c.stock), QLatin1String(c.queue))
+                       .arg(answer == platform::BoxAnswer::Yes ? "仍然打印" : "取消").toStdString());
+      const labelprint::LabelStock *stock = labelprint::FindStock(QString::fromLatin1(c.stock));
+      ASSERT_NE(stock, nullptr);
+      QStringList boxes;
+      auto handler = platform::SetBoxHandler([&](const platform::BoxRequest &r) {
+        boxes << r.text;
+        return answer;
+      });
+      const bool goOn = labelprint::UseChosenPrinter(QString::fromLatin1(c.queue), *stock);
+      platform::SetBoxHandler(handler);
+      EXPECT_EQ(platform::Printer().PrinterName(), QString::fromLatin1(c.queue));
+      EXPECT_EQ(boxes.size(), c.asked ? 1 : 0) << boxes.join('|').toStdString();
+      EXPECT_EQ(goOn, !c.asked || answer == platform::BoxAnswer::Yes);
+      if (c.asked && !boxes.isEmpty()) {
+        EXPECT_TRUE(boxes[0].contains(labelprint::StockDisplayName(*stock)) &&
+                    !boxes[0].contains(QString::fromLatin1(c.stock)))
+            << "the stock by the name the user sees: " << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("“%1”").arg(QLatin1String(c.queue))))
+            << boxes[0].toStdString();
+      }
+    }
   }
 }
