@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPageRanges>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 #include <QTimer>
 #include <functional>
 
@@ -768,5 +771,82 @@ TEST_F(CupsPrinting, AStockOnOtherPaperIsPrintedOnlyWhenTheUserSaysSo) {
             << boxes[0].toStdString();
       }
     }
+  }
+}
+
+// Pages 2-3 chosen in the print dialog of a four-page job: the queue gets a
+// document of exactly those pages, and the job carries no page list of its
+// own for the printing system to pick pages from again.
+TEST_F(CupsPrinting, PagesChosenInTheDialogArriveAloneWithNoPageListOnTheJob) {
+  struct Case {
+    const char *how;
+    bool pageList;  // "2-3" typed as a page list, or from 2 to 3
+  };
+  for (const Case &c : {Case{"from-to", false}, Case{"page list", true}}) {
+    SCOPED_TRACE(c.how);
+    QFile::remove(output_);
+    SetPrintDialogRunner([&](QPrintDialog &d) {
+      d.setPrintRange(QAbstractPrintDialog::PageRange);
+      if (c.pageList) {
+        QPageRanges ranges;
+        ranges.addRange(2, 3);
+        d.printer()->setPageRanges(ranges);
+      } else {
+        d.setFromTo(2, 3);
+      }
+      return int(QDialog::Accepted);
+    });
+    QStringList boxes;
+    auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+      boxes << r.text;
+      return platform::BoxAnswer::Ok;
+    });
+    {
+      TMWPrintObject po;
+      po.SetShowProgress(false);
+      po.SetShowPrintDialog(true);
+      po.SetPaperSize(PAPER_A4);
+      ASSERT_TRUE(po.Start());
+      po.SetFontInfo(kSans);
+      for (int i = 1; i <= 4; ++i) {
+        if (i > 1) po.NewPage();
+        po.WriteLine(1, 1, QStringLiteral("cups%1").arg(i));
+      }
+      EXPECT_TRUE(po.Quit());
+    }
+    platform::SetBoxHandler(handler);
+    SetPrintDialogRunner(nullptr);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    ASSERT_TRUE(WaitForOutput(30000));
+    EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("2"));
+    const auto pages = PdfWords(output_);
+    ASSERT_EQ(pages.size(), 2u);
+    QStringList words;
+    for (const auto &page : pages)
+      for (const PdfWord &w : page) words << w.text;
+    EXPECT_EQ(words, (QStringList{QStringLiteral("cups2"), QStringLiteral("cups3")}));
+    // The job as the scheduler keeps it.
+    QString jobs;
+    Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")},
+          &jobs);
+    const QString id = jobs.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last().section(QLatin1Char(' '), 0, 0)
+                           .section(QLatin1Char('-'), -1);
+    const QString test = dir_.filePath(QStringLiteral("job.test"));
+    ASSERT_TRUE(WriteFile(test, QStringLiteral(
+        "{ OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+        " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
+        " ATTR uri printer-uri $uri\n ATTR integer job-id %1\n"
+        " ATTR keyword requested-attributes all\n}\n").arg(id)));
+    QString attributes;
+    EXPECT_EQ(RunTool(QStringLiteral("ipptool"),
+                      {QStringLiteral("-tv"),
+                       QStringLiteral("ipp://%1/printers/tarvel")
+                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
+                       test},
+                      &attributes),
+              0)
+        << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QStringLiteral("job-id (integer) = ") + id)) << attributes.toStdString();
+    EXPECT_FALSE(attributes.contains(QStringLiteral("page-ranges"))) << attributes.toStdString();
   }
 }
