@@ -83,6 +83,9 @@ void RunCalibrationJob(const LabelJobOptions &options, bool preview) {
     throw;
   }
   p.Quit();
+  // Printed straight away, the page gives no sign of its own.
+  if (!shown && p.PagesDelivered() > 0)
+    platform::ShowMessage(QStringLiteral("校准页已发送到打印机“%1”。").arg(platform::Printer().PrinterName()));
 }
 
 }  // namespace labelprint

@@ -850,3 +850,17 @@ TEST_F(CupsPrinting, PagesChosenInTheDialogArriveAloneWithNoPageListOnTheJob) {
     EXPECT_FALSE(attributes.contains(QStringLiteral("page-ranges"))) << attributes.toStdString();
   }
 }
+
+// A calibration page printed straight away: the user is told it was sent.
+TEST_F(CupsPrinting, TheCalibrationPageIsSaidToBeSent) {
+  QStringList boxes;
+  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+    boxes << r.text;
+    return platform::BoxAnswer::Ok;
+  });
+  labelprint::RunCalibrationJob(labelprint::LabelJobOptions(), false);
+  platform::SetBoxHandler(handler);
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("校准页已发送到打印机“tarvel”。")});
+  ASSERT_TRUE(WaitForOutput(30000));
+  EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("1"));
+}
