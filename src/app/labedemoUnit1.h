@@ -109,7 +109,7 @@ class TlabedemoForm1 : public QMainWindow {
   // offset from the settings put on a label job.
   void SetUpPrintOptions();
   void UpdateStartLabelRange();
-  void ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
+  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
   QSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
   QSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
 

@@ -454,8 +454,7 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // straight away looks like its preview.
   form.Fbarformated = RadioButton3->isChecked();
   form.aabb = labels;
-  ApplyPrintSettings(form, StartLabel2->value());
-  form.exec();
+  if (ApplyPrintSettings(form, StartLabel2->value())) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.
   ClearPrintMarks(marked, form.LabelsPrinted);
@@ -486,8 +485,7 @@ void TlabedemoForm1::BitBtn9Click() {
   form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
-  ApplyPrintSettings(form, StartLabel1->value());
-  form.exec();
+  if (ApplyPrintSettings(form, StartLabel1->value())) form.exec();
   ReturnFocus();
 }
 

@@ -238,7 +238,7 @@ void TsetForm2::CalibrateClick() {
   // The page goes to the printer chosen here, with the stock and offset
   // shown here, so that a new offset can be tried before it is kept.
   const PrintSettings s = ChosenPrintSettings();
-  labelprint::UseChosenPrinter(s.printer);
+  if (!labelprint::UseChosenPrinter(s.printer, s.JobOptions().stock)) return;
   labelprint::RunCalibrationJob(s.JobOptions(), false);
 }
 

@@ -596,11 +596,28 @@ void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
       p.WriteLine(static_cast<float>(dx + 4.5 * mm), static_cast<float>(y - 1.0 * mm),
                   QString::number(t));
   }
+  // The caption, naming the stock as the settings list it, in two lines
+  // right of the left ruler's numbers; smaller (down to 5 pt) and then cut
+  // where the page is narrow, so that it stays on a roll label.
+  const QStringList caption = {
+      QStringLiteral("校准页  %1").arg(StockDisplayName(stock)),
+      QStringLiteral("偏移 %1, %2 mm")
+          .arg(QString::number(options.offsetXMm, 'f', 1), QString::number(options.offsetYMm, 'f', 1))};
+  const double left = dx + 9 * mm;
+  const double room = std::max(0.0, (pageW - 2) * mm - left);
+  int points = 8;
+  for (;; --points) {
+    p.SetFontSize(static_cast<std::uint16_t>(points));
+    double widest = 0;
+    for (const QString &line : caption) widest = std::max(widest, double(p.GetTextWidthInches(line)));
+    if (widest <= room || points == 5) break;
+  }
+  double y = dy + 8 * mm;
+  for (const QString &line : caption) {
+    p.WriteLine(static_cast<float>(left), static_cast<float>(y), FittedText(p, line, room));
+    y += p.GetLineHeightInches();
+  }
   p.SetFontSize(8);
-  p.WriteLine(static_cast<float>(dx + 20 * mm), static_cast<float>(dy + 8 * mm),
-              QStringLiteral("校准页  %1  偏移 %2, %3 mm")
-                  .arg(stock.name, QString::number(options.offsetXMm, 'f', 1),
-                       QString::number(options.offsetYMm, 'f', 1)));
 }
 
 void LabelLayout::FinishLabelJob() { MWPrintObject1->Quit(); }

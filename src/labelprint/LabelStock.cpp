@@ -74,6 +74,11 @@ const std::vector<LabelStock> &BuiltInStocks() {
 
 const LabelStock &DefaultStock() { return BuiltInStocks().front(); }
 
+QString StockDisplayName(const LabelStock &stock) {
+  if (!stock.caption.isEmpty()) return stock.caption;
+  return QStringLiteral("%1×%2 mm").arg(Mm(stock.pageWidthMm), Mm(stock.pageHeightMm));
+}
+
 const LabelStock *FindStock(const QString &name) {
   for (const LabelStock &s : BuiltInStocks())
     if (s.name == name) return &s;

@@ -28,6 +28,10 @@ struct LabelStock {
   bool IsDefault() const { return name == QLatin1String("a4-4x7"); }
 };
 
+// The name a user sees for a stock: its caption ("卷筒 50×30 mm"), never
+// its internal name; a stock without one is named by its size.
+QString StockDisplayName(const LabelStock &stock);
+
 // Built-in stocks in the order the settings dialog lists them; the first is
 // the default.
 const std::vector<LabelStock> &BuiltInStocks();

@@ -83,6 +83,19 @@ bool Confirm(const QString &text, const QString &caption) {
 bool AskRetry(const QString &text, const QString &caption) {
   return Show(BoxKind::Retry, text, caption) == BoxAnswer::Yes;
 }
+bool Ask(const QString &text, const QString &caption, const QString &yesText,
+         const QString &noText) {
+  const BoxRequest request{BoxKind::Confirmation, caption.isEmpty() ? DefaultCaption() : caption,
+                           text};
+  if (Handler()) return Handler()(request) == BoxAnswer::Yes;
+  QMessageBox box(QMessageBox::Question, request.caption, text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  QAbstractButton *yes = box.addButton(yesText, QMessageBox::AcceptRole);
+  QAbstractButton *no = box.addButton(noText, QMessageBox::RejectRole);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
 void ShowException(const std::exception &e) { ShowError(ExceptionText(e)); }
 
 void RunGuarded(const std::function<void()> &action) {

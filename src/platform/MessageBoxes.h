@@ -35,6 +35,10 @@ bool Confirm(const QString &text, const QString &caption);
 // A failure that may pass, with the buttons "重试" and "取消"; true for
 // "重试" (a handler answers Yes).
 bool AskRetry(const QString &text, const QString &caption = QString());
+// A question whose two buttons say what they do ("打印", "取消"): true for
+// the first (a handler answers it as Yes); Esc takes the second.
+bool Ask(const QString &text, const QString &caption, const QString &yesText,
+         const QString &noText);
 // The standard error box for a failure no handler caught.
 void ShowException(const std::exception &e);
 

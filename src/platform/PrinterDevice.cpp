@@ -340,6 +340,7 @@ struct QueueState {
   bool accepting = true;
   QString message;         // printer-state-message
   int dpi = 0;             // the default resolution, 0 when not said
+  QSizeF paperMm;          // the default media, empty when not said
 };
 
 QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
@@ -351,7 +352,7 @@ QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   static const char *const kWanted[] = {"printer-is-accepting-jobs", "printer-state-message",
-                                        "printer-resolution-default"};
+                                        "printer-resolution-default", "media-default"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 int(std::size(kWanted)), nullptr, kWanted);
   ipp_t *response = link.Do(request);
@@ -370,6 +371,11 @@ QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
       const int x = ippGetResolution(a, 0, &y, &units);
       const int dpi = units == IPP_RES_PER_CM ? static_cast<int>(std::lround(x * 2.54)) : x;
       state.dpi = dpi >= 72 && dpi <= 4800 ? dpi : 0;
+    }
+    if (ipp_attribute_t *a = ippFindAttribute(response, "media-default", IPP_TAG_ZERO)) {
+      // A media name of its own size ("iso_a4_210x297mm", "custom_40x30mm_40x30mm").
+      if (pwg_media_t *media = pwgMediaForPWG(ippGetString(a, 0, nullptr)))
+        state.paperMm = QSizeF(media->width / 100.0, media->length / 100.0);
     }
   }
   ippDelete(response);
@@ -422,6 +428,12 @@ void SystemPrinterDevice::FollowQueueResolution() {
   SchedulerLink link(CancelRequested);
   const int dpi = AskQueue(link, QueueName(PrinterName())).dpi;
   if (dpi > 0 && dpi != printer_->resolution()) printer_->setResolution(dpi);
+}
+
+QSizeF SystemPrinterDevice::QueuePaperMm() {
+  if (PrinterName().isEmpty()) return QSizeF();
+  SchedulerLink link(CancelRequested);
+  return AskQueue(link, QueueName(PrinterName())).paperMm;
 }
 
 bool SystemPrinterDevice::CheckQueue() {

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPageRanges>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -406,19 +405,12 @@ bool TMWPages::SetPrintOptions() {
     FirstPage = 1;
     LastPage = TotalPages;
   }
-  // The pages are chosen here, once: the document holds only them, and the
-  // printing system must not pick pages from it again.
+  // The pages are chosen here, once: the document holds only them. The
+  // printer forgets the range; the job is sent with options of our own (see
+  // SystemPrinterDevice), never with the options the dialog left in Qt's
+  // print engine, so no page list reaches the printing system.
   printer->setPrintRange(QPrinter::AllPages);
   printer->setPageRanges(QPageRanges());
-  if (QPrintEngine *engine = printer->printEngine()) {
-    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // the dialog's options
-    QStringList options = engine->property(cupsOptions).toStringList();
-    const qsizetype at = options.indexOf(QStringLiteral("page-ranges"));
-    if (at >= 0 && at % 2 == 0) {
-      options.remove(at, std::min<qsizetype>(2, options.size() - at));
-      engine->setProperty(cupsOptions, options);
-    }
-  }
   const platform::DeviceSettings settings = platform::Printer().Settings();
   if (JobPrintObject) {
     JobPrintObject->SetOrientation(

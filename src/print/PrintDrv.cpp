@@ -939,7 +939,7 @@ void TMWPrintObject::NewPage() {
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   } else if (!PreviewMode && PageFeeding) {
-    platform::Printer().NewPage();
+    if (!platform::Printer().NewPage()) DirectPageFailed();
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   }
@@ -957,8 +957,15 @@ void TMWPrintObject::PageFeed() {
     ++TotalPages;
     StreamPages(JobPages->Count() - 1);
   } else if (!PreviewMode) {
-    platform::Printer().NewPage();
+    if (!platform::Printer().NewPage()) DirectPageFailed();
   }
+}
+
+void TMWPrintObject::DirectPageFailed() {
+  // The document cannot go on: the print pass stops and reports the
+  // printer's reason instead of sending pages run together.
+  directFailed_ = true;
+  PrintingOK = false;
 }
 
 void TMWPrintObject::OnCancelPrint() {

@@ -140,18 +140,31 @@ TEST_F(PrintOptionsTest, PreviewAndSaveAsPdfWorkWithoutAPrinterAndDirectPrintSay
   EXPECT_EQ(pdfjudge::Barcodes(pdf), QStringList{"EAN-13:6901028095884"});
   EXPECT_FALSE(QFile::exists(dir.filePath("never.pdf")));
 
-  // "打印" in a preview without a printer offers the PDF file too.
+  // "打印" in a preview without a printer says why, then offers the PDF
+  // file ("存为PDF").
   platform::SetPrinter(std::make_unique<NoPrinter>(dir.filePath("never.pdf"), 600));
   MarkOneRecord();
   const QString printed = dir.filePath("printed.pdf");
+  QStringList saidBeforeQuestion;
+  QString questionTitle;
   WhenModal<TPreviewForm>([&](TPreviewForm *p) {
-    AnswerFileDialog(printed);
+    platform::SetFileQuestionHandler([&](const platform::FileQuestion &q) {
+      saidBeforeQuestion = boxes;
+      questionTitle = q.caption;
+      return printed;
+    });
     QTest::mouseClick(p->PrintBtn, Qt::LeftButton);
     QTest::keyClick(p, Qt::Key_Escape);
   });
   window->BitBtn15->click();
   EXPECT_EQ(pdfjudge::Pages(printed), 1);
-  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  EXPECT_EQ(questionTitle, QStringLiteral("存为PDF"));
+  ASSERT_EQ(saidBeforeQuestion.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(saidBeforeQuestion[0].contains(QStringLiteral("没有安装打印机")) &&
+              saidBeforeQuestion[0].contains(QStringLiteral("PDF")))
+      << saidBeforeQuestion[0].toStdString();
+  EXPECT_EQ(boxes, saidBeforeQuestion);
+  boxes.clear();
 
   // A cancelled file dialog writes nothing.
   MarkOneRecord();

@@ -235,3 +235,39 @@ TEST_F(LabelDots, CalibrationPageHasCellOutlinesCrossesAndRulers) {
       }
   }
 }
+
+// The calibration page's caption names the stock as the settings list it
+// (never its internal name) and stays on the page, a 40 mm roll included.
+TEST(CalibrationCaption, NamesTheStockAndStaysOnThePage) {
+  platform::InstallFontSubstitutions();
+  QTemporaryDir dir;
+  for (const char *name : {"a4-4x7", "roll-50x30", "roll-40x30"}) {
+    SCOPED_TRACE(name);
+    const labelprint::LabelStock stock = *labelprint::FindStock(QString::fromLatin1(name));
+    const QString pdf = dir.filePath(QStringLiteral("cal-%1.pdf").arg(QLatin1String(name)));
+    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
+    labelprint::LabelJobOptions o;
+    o.stock = stock;
+    o.offsetXMm = 1.5;
+    TMWPrintObject p;
+    labelprint::ConfigureLabelPrintObject(p);
+    p.SetShowProgress(false);
+    p.SetPreview(false);
+    p.SetShowPrintDialog(false);
+    labelprint::SetStockPage(p, o.stock);
+    p.SetOrientation(poPortrait);
+    ASSERT_TRUE(p.Start());
+    labelprint::DrawCalibrationPage(p, o);
+    p.Quit();
+    platform::SetPrinter(nullptr);
+    const QString text = pdfjudge::Text(pdf);
+    EXPECT_FALSE(text.contains(QString::fromLatin1(name))) << text.toStdString();
+    // The display name's size part ("50×30") and both lines, whole.
+    const QString size = stock.caption.section(QLatin1Char(' '), 1, 1);
+    for (const QString &part : {QStringLiteral("校准页"), size, QStringLiteral("偏移"), QStringLiteral("1.5,")})
+      EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+    const double pageWidth = stock.pageWidthMm * 72 / 25.4;
+    for (const auto &w : pdfjudge::Words(pdf))
+      EXPECT_LE(w.xMax, pageWidth + 0.5) << w.text.toStdString() << " runs off the page";
+  }
+}

@@ -234,6 +234,43 @@ TEST_F(PrintEnd, PrintDialogRangeAndProgress) {
   EXPECT_TRUE(pages[1].contains(QStringLiteral("body3")));
 }
 
+// A sheet the printer cannot start while a caller prints directly (its
+// NewPage during the print pass) stops the pass: the document is not
+// delivered with its pages run together, and the printer's reason is shown.
+TEST_F(PrintEnd, ASheetThePrinterCannotStartStopsThePrintPass) {
+  // A PDF file whose second sheet cannot begin, once.
+  class SecondSheetFails : public platform::PdfFileDevice {
+   public:
+    using PdfFileDevice::PdfFileDevice;
+
+   protected:
+    bool DeviceOk() override {
+      if (PageNumber() == 2 && !failed_) {
+        failed_ = true;
+        SetError(QStringLiteral("第二页无法开始"));
+        return false;
+      }
+      return true;
+    }
+
+   private:
+    bool failed_ = false;
+  };
+  platform::SetPrinter(std::make_unique<SecondSheetFails>(PdfPath(), 300));
+  ASSERT_TRUE(po_->Start());
+  RecordPages(1);
+  // The caller feeds two sheets of its own while the pass prints.
+  po_->OnFirstPage = [&](QObject *) {
+    po_->NewPage();
+    po_->NewPage();
+  };
+  EXPECT_FALSE(po_->Quit());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("第二页无法开始"));
+  EXPECT_FALSE(Printed()) << "nothing delivered";
+  EXPECT_EQ(po_->PagesDelivered(), 0);
+}
+
 // A page list chosen in the print dialog prints exactly those pages, each
 // once, and is taken off the printer so that nothing picks pages again.
 TEST_F(PrintEnd, PrintDialogPageListPrintsThosePagesOnce) {
