@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Artwork.h"
 #include "app/labedemoUnit1.h"
@@ -399,8 +401,62 @@ void TlabedemoForm1::BitBtn7Click() {
 // --- record grid --------------------------------------------------------------
 
 void TlabedemoForm1::BitBtn14Click() {
-  if (!platform::Confirm(QStringLiteral("删除将不能恢复!!"), kPromptCaption)) return;
-  dm_.labelZQuery1.Delete();
+  // The highlighted records (Shift, Ctrl, Ctrl+A), or the current one.
+  platform::Query &q = dm_.labelZQuery1;
+  QList<int> rows;
+  for (const QModelIndex &index : FlatduDBGrid1->selectionModel()->selectedRows())
+    if (index.row() < q.RecordCount()) rows << index.row();
+  if (rows.isEmpty() && q.RecNo() >= 0) rows << q.RecNo();
+  if (rows.isEmpty()) {
+    q.Delete();  // says that there is no current record
+    return;
+  }
+  std::sort(rows.begin(), rows.end());
+  // The question names what goes: the count and the first few names.
+  constexpr int kNamesShown = 5;
+  const int nameField = q.FieldIndex(QStringLiteral("demoName"));
+  QStringList names;
+  for (int i = 0; i < rows.size() && i < kNamesShown; ++i) {
+    QString name = nameField < 0 ? QString() : q.ValueAt(rows[i], nameField).toString();
+    if (name.size() > 20) name = name.left(20) + QStringLiteral("…");
+    names << name;
+  }
+  QString list = names.join(QStringLiteral("、"));
+  if (rows.size() > kNamesShown) list += QStringLiteral("等");
+  if (!platform::Confirm(QStringLiteral("删除选中的 %1 条记录（%2）？删除将不能恢复!!")
+                             .arg(rows.size())
+                             .arg(list),
+                         kPromptCaption))
+    return;
+  // All of them or none: one transaction. The grid follows once, at the end,
+  // and stands where the first of them stood.
+  const QString sql = q.SQL();
+  platform::Connection &db = dm_.BenDataBase;
+  q.DisableControls();
+  try {
+    db.StartTransaction();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+      q.MoveTo(*it);
+      q.Delete();
+    }
+    db.Commit();
+  } catch (...) {
+    if (db.InTransaction()) {
+      try {
+        db.Rollback();
+      } catch (...) {
+      }
+    }
+    // The rows held in memory went with the deletes: read them again.
+    try {
+      Select(sql);
+    } catch (...) {
+    }
+    q.EnableControls();
+    throw;
+  }
+  if (q.RecordCount() > 0) q.MoveTo(std::min(rows.first(), q.RecordCount() - 1));
+  q.EnableControls();
 }
 
 void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
