@@ -16,6 +16,7 @@
 
 #include "app/Artwork.h"
 #include "app/labedemoUnit1.h"
+#include "app/NumberBoxes.h"
 #include "app/labelAdUnit1.h"
 #include "app/setUnit2.h"
 #include "barcode/pBarCode.h"
@@ -59,9 +60,9 @@ int CountFromBox(const QLineEdit *box, const QString &name) {
   const int n = box->text().trimmed().toInt(&ok);
   if (!ok || n < 0 || n > kMaxCopiesPerRecord)
     throw platform::Exception(platform::ErrorKind::BadInput,
-        QStringLiteral("“%1”不是有效的数量。请在“%2”中填写 0 到 %3 之间的整数后再打印。")
-            .arg(box->text(), name)
-            .arg(kMaxCopiesPerRecord));
+        QStringLiteral("%1不是有效的数量。请在“%2”中填写 0 到 %3 之间的整数后再打印。")
+            .arg(platform::QuoteForMessage(box->text()), name,
+                 QString::number(kMaxCopiesPerRecord)));
   return n;
 }
 
@@ -112,10 +113,10 @@ qint64 CopyCount(const platform::Query &q) {
   const qint64 n = v.isNull() || !v.isValid() ? 0 : v.toString().trimmed().toLongLong(&ok);
   if (!ok)
     throw platform::Exception(platform::ErrorKind::BadInput,
-        QStringLiteral("模板“%1”的打印数量“%2”不是有效的数量，没有打印。请在“打印数量”中填写 0 到 %3 "
+        QStringLiteral("模板%1的打印数量%2不是有效的数量，没有打印。请在“打印数量”中填写 0 到 %3 "
                        "之间的整数后再打印。")
-            .arg(q.AsString(QStringLiteral("demoName")), v.toString())
-            .arg(kMaxCopiesPerRecord));
+            .arg(platform::QuoteForMessage(q.AsString(QStringLiteral("demoName"))),
+                 platform::QuoteForMessage(v.toString()), QString::number(kMaxCopiesPerRecord)));
   return n;
 }
 
@@ -480,7 +481,9 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
 // --- print commands -------------------------------------------------------------
 
 void TlabedemoForm1::PrintMarkedRecords(bool preview) {
-  // The count is read first: a bad one stops the command before anything changes.
+  // The start cell and the count are read first: a bad one stops the
+  // command before anything changes.
+  if (!BoxesInRange({StartLabel2}, QStringLiteral("请改正后再打印。"))) return;
   const int defaultCopies = RadioButton1->isChecked() ? 1 : CountFromBox(Edit10, QStringLiteral("每种打印"));
   // Asked before any mark is cleared, so a "no" changes nothing.
   if (!ConfirmCheckDigits(MarkedWrongCheckDigits())) return;
@@ -512,6 +515,8 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   form.aabb = labels;
   ApplyPrintSettings(form, StartLabel2->value());
   form.exec();
+  // The next job starts on a fresh sheet.
+  if (form.JobStarted) StartLabel2->setValue(1);
   ReturnFocus();
 }
 
@@ -522,6 +527,7 @@ void TlabedemoForm1::BitBtn18Click() { PrintMarkedRecords(false); }
 void TlabedemoForm1::BitBtn9Click() {
   QTreeWidgetItem *node = TreeView1->currentItem();
   if (!node || NodeLevel(node) != 2) return;
+  if (!BoxesInRange({StartLabel1}, QStringLiteral("请改正后再打印。"))) return;
   const int count = CountFromBox(prsuEdit11, QStringLiteral("打印数量"));
   RefreshTemplateNode(node);  // the price on the label is the one stored now
   QStringList lines = NodeTemplateLines(node);
@@ -541,6 +547,7 @@ void TlabedemoForm1::BitBtn9Click() {
   form.Fbarformated = RadioButton3->isChecked();
   ApplyPrintSettings(form, StartLabel1->value());
   form.exec();
+  if (form.JobStarted) StartLabel1->setValue(1);
   ReturnFocus();
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/NumberBoxes.h"
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
 #include "labelprint/LabelDevice.h"
@@ -19,16 +20,16 @@ namespace app {
 namespace {
 // A "起始标签" box placed in the tool bar row right after `after`, its
 // caption above it so that the row keeps its width.
-QSpinBox *StartLabelBox(QWidget *after) {
+RangeSpinBox *StartLabelBox(QWidget *after) {
   QWidget *bar = after->parentWidget();
   auto *row = qobject_cast<QHBoxLayout *>(bar->layout());
   auto *cell = new QWidget(bar);
   auto *stack = new QVBoxLayout(cell);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(1);
-  auto *box = new QSpinBox(cell);
-  box->setRange(1, labelprint::kLabelsPerPage);
-  box->setValue(1);
+  auto *box = new RangeSpinBox(QStringLiteral("起始标签"), 1, labelprint::kLabelsPerPage, cell);
+  // As wide as four digits need, not the typing limit.
+  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 28);
   box->setToolTip(QStringLiteral("第一页从第几个标签开始（先横后竖）"));
   auto *caption = new QLabel(QStringLiteral("起始标签："), cell);
   caption->setBuddy(box);
@@ -48,8 +49,8 @@ void TlabedemoForm1::SetUpPrintOptions() {
 
 void TlabedemoForm1::UpdateStartLabelRange() {
   const int cells = ReadPrintSettings(SettingsFile()).stock.CellsPerPage();
-  for (QSpinBox *box : {StartLabel1, StartLabel2})
-    if (box) box->setMaximum(cells);  // a larger value comes down to the last cell
+  for (RangeSpinBox *box : {StartLabel1, StartLabel2})
+    if (box) box->SetAllowedRange(1, cells);  // a larger value is refused when it is used
 }
 
 void TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel) {

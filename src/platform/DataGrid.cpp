@@ -98,11 +98,9 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     bool isNumber = false;
     const qint64 n = value.toString().trimmed().toLongLong(&isNumber);
     if (!isNumber || n < column.minimum || n > column.maximum) {
-      ShowError(QStringLiteral("“%1”只能填写 %2 到 %3 之间的整数，“%4”没有保存，原来的值保留不变。")
-                    .arg(column.title)
-                    .arg(column.minimum)
-                    .arg(column.maximum)
-                    .arg(value.toString()),
+      ShowError(QStringLiteral("“%1”只能填写 %2 到 %3 之间的整数，%4没有保存，原来的值保留不变。")
+                    .arg(column.title, QString::number(column.minimum),
+                         QString::number(column.maximum), QuoteForMessage(value.toString())),
                 QStringLiteral("提示："));
       return false;
     }
