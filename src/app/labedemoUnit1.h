@@ -13,6 +13,7 @@ class TBarCode;
 }
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -118,6 +119,8 @@ class TlabedemoForm1 : public QMainWindow {
   static qint64 NodeId(const QTreeWidgetItem *node);
   static QStringList NodeTemplateLines(const QTreeWidgetItem *node);
   static QStringList MakeTemplateLines(const platform::Query &query);
+  // The row of a tool bar that holds widget; null when none does.
+  static QBoxLayout *RowOf(QWidget *widget);
   // Reads a template node's row again, as it is stored now, into the node's
   // text and TemplateLines: the grid, an import or another window may have
   // changed it since the tree was built. A row that has gone leaves the

@@ -18,15 +18,15 @@
 namespace app {
 
 namespace {
-// A "起始标签" box placed in the tool bar row right after `after`, its
-// caption above it so that the row keeps its width.
+// A "起始标签" box with its caption placed in the tool bar row right after
+// `after`.
 RangeSpinBox *StartLabelBox(QWidget *after) {
   QWidget *bar = after->parentWidget();
-  auto *row = qobject_cast<QHBoxLayout *>(bar->layout());
+  QBoxLayout *row = TlabedemoForm1::RowOf(after);
   auto *cell = new QWidget(bar);
-  auto *stack = new QVBoxLayout(cell);
+  auto *stack = new QHBoxLayout(cell);
   stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(1);
+  stack->setSpacing(2);
   auto *box = new RangeSpinBox(QStringLiteral("起始标签"), 1, labelprint::kLabelsPerPage, cell);
   // As wide as four digits need, not the typing limit.
   box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 28);
@@ -35,7 +35,6 @@ RangeSpinBox *StartLabelBox(QWidget *after) {
   caption->setBuddy(box);
   stack->addWidget(caption);
   stack->addWidget(box);
-  cell->setFixedWidth(std::max(caption->sizeHint().width(), box->sizeHint().width()));
   if (row) row->insertWidget(row->indexOf(after) + 1, cell);
   return box;
 }

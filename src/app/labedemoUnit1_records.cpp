@@ -71,7 +71,7 @@ int GridColumnOf(const platform::DataGrid *grid, const QString &field) {
 void TlabedemoForm1::SetUpRecordCommands() {
   ImportButton = new QPushButton(QStringLiteral("导入…"), BitBtn18->parentWidget());
   ExportButton = new QPushButton(QStringLiteral("导出…"), BitBtn18->parentWidget());
-  if (auto *row = qobject_cast<QBoxLayout *>(BitBtn18->parentWidget()->layout())) {
+  if (QBoxLayout *row = RowOf(BitBtn18)) {
     const int after = row->indexOf(BitBtn18) + 1;
     row->insertWidget(after, ExportButton);
     row->insertWidget(after, ImportButton);

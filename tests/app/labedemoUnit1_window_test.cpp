@@ -1,6 +1,9 @@
 // Small things a user meets at once: focus after the preview, help without a
 // desktop program for HTML, a narrow window.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -66,4 +69,45 @@ TEST_F(WindowTest, FocusComesBackToTheWindowAfterThePreview) {
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), window.get());
   EXPECT_EQ(QApplication::focusWidget(), window->FlatduDBGrid1);
+}
+
+// Every command and choice of the tool bars is on screen, whole, at the
+// window's default size and on a 1024 x 600 screen: none hides behind a
+// scroll arrow.
+TEST_F(WindowTest, TheToolBarsFitAtTheDefaultSizeAndAt1024By600) {
+  ShowWindow();
+  EXPECT_LE(window->frameGeometry().width(), 1024);
+  EXPECT_LE(window->frameGeometry().height(), 600);
+  for (const QSize size : {window->size(), QSize(1024, 600 - 30)}) {
+    window->resize(size);
+    for (int page : {0, 1}) {
+      ClickTab(page);
+      QApplication::processEvents();
+      QWidget *bar = (page == 0 ? window->BitBtn9 : window->BitBtn18)->parentWidget();
+      // What shows of the bar: the page, or the scroll area's viewport.
+      QWidget *shown = bar->parentWidget();
+      while (shown && shown != window->PageControl1->currentWidget() &&
+             !qobject_cast<QAbstractScrollArea *>(shown->parentWidget()))
+        shown = shown->parentWidget();
+      ASSERT_NE(shown, nullptr);
+      const QRect visible(shown->mapTo(window.get(), QPoint(0, 0)), shown->size());
+      int checked = 0;
+      for (QWidget *w : bar->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(bar) || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+                                      qobject_cast<QLineEdit *>(w)))
+          continue;
+        if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget())) continue;
+        const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(visible.contains(at)) << "page " << page << " " << size.width() << "x" << size.height()
+                                          << ": " << w->metaObject()->className() << " "
+                                          << (qobject_cast<QAbstractButton *>(w)
+                                                  ? qobject_cast<QAbstractButton *>(w)->text().toStdString()
+                                                  : std::string())
+                                          << " at " << at.x() << "+" << at.width() << " of "
+                                          << visible.x() << "+" << visible.width();
+        ++checked;
+      }
+      EXPECT_GE(checked, page == 0 ? 7 : 11) << page;
+    }
+  }
 }
