@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QHeaderView>
+#include <QMap>
+#include <QStandardPaths>
+#include <cmath>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
@@ -13,6 +16,7 @@
 
 #include "MainWindowFixture.h"
 #include "labelprint/prinbarcodeUnit2.h"
+#include "platform/FileQuestions.h"
 #include "platform/PrinterDevice.h"
 #include "platform/ProgramFolder.h"
 #include "print/PrintDr1.h"
@@ -110,4 +114,98 @@ TEST_F(WindowTest, TheToolBarsFitAtTheDefaultSizeAndAt1024By600) {
       EXPECT_GE(checked, page == 0 ? 7 : 11) << page;
     }
   }
+}
+
+namespace {
+// WCAG contrast of two colours: 1 (none) to 21 (black on white).
+double Contrast(QColor a, QColor b) {
+  auto luminance = [](QColor c) {
+    auto channel = [](double v) {
+      v /= 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+// A barcode with a wrong check digit is red; on the highlighted row its text
+// stands out from the cell as well as normal text should (contrast 4.5).
+TEST_F(WindowTest, AWrongCheckDigitIsReadableOnTheHighlightedRow) {
+  dm->BenDataBase.Execute("update Labeldemo set barcode='6901028095881' where ID=2");
+  ShowWindow();
+  ClickTab(1);
+  ClickNode(Root());
+  ClickCell(1, "barcode");
+  platform::DataGrid *grid = window->FlatduDBGrid1;
+  const QRect cell = grid->visualRect(grid->model()->index(1, GridColumnOf("barcode"))).adjusted(2, 2, -2, -2);
+  const QImage shot = grid->viewport()->grab().toImage();
+  // The cell's ground is its commonest colour; the text its colour farthest from it.
+  QMap<QRgb, int> count;
+  for (int x = cell.left(); x <= cell.right(); ++x)
+    for (int y = cell.top(); y <= cell.bottom(); ++y) ++count[shot.pixel(x, y)];
+  QRgb ground = count.firstKey();
+  for (auto it = count.begin(); it != count.end(); ++it)
+    if (it.value() > count[ground]) ground = it.key();
+  double best = 1;
+  QColor text;
+  for (auto it = count.begin(); it != count.end(); ++it)
+    if (Contrast(QColor(it.key()), QColor(ground)) > best) {
+      best = Contrast(QColor(it.key()), QColor(ground));
+      text = QColor(it.key());
+    }
+  EXPECT_GE(best, 4.5) << "text " << text.name().toStdString() << " on " << QColor(ground).name().toStdString();
+  EXPECT_GT(text.red(), 2 * std::max(text.green(), text.blue())) << text.name().toStdString() << " is not red";
+}
+
+// "导出…", "导入…" and the preview's "存为PDF" start in the documents folder,
+// then in the folder of the last file chosen in any of them.
+TEST_F(WindowTest, FileQuestionsStartInTheDocumentsFolderAndRememberTheLastOne) {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty() || !QDir(documents).exists()) documents = QDir::homePath();
+  QStringList asked;
+  QString answer;
+  const platform::FileQuestionHandler kept =
+      platform::SetFileQuestionHandler([&](const platform::FileQuestion &q) {
+        asked << q.caption + "|" + q.suggested;
+        return answer;
+      });
+  ShowWindow();
+  ClickTab(1);
+  ClickNode(Root());
+  QTest::mouseClick(window->ExportButton, Qt::LeftButton);  // cancelled: nothing remembered
+  QTest::mouseClick(window->ImportButton, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0], "导出记录|" + QDir(documents).filePath("标签记录.csv"));
+  EXPECT_EQ(asked[1], "导入记录|" + documents);
+
+  QDir(dir.path()).mkpath("shop/exports");
+  answer = dir.filePath("shop/exports/today.csv");
+  QTest::mouseClick(window->ExportButton, Qt::LeftButton);
+  ASSERT_TRUE(QFile::exists(answer));
+  answer.clear();
+  QTest::mouseClick(window->ExportButton, Qt::LeftButton);
+  EXPECT_EQ(asked.last(), "导出记录|" + dir.filePath("shop/exports/标签记录.csv"));
+
+  // The preview's "存为PDF" (cancelled), on a machine with a printer.
+  dm->BenDataBase.Execute("update Labeldemo set yesprn='Y' where ID=1");
+  ClickNode(Root());
+  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("never.pdf"), 300));
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget())) {
+      poll.stop();
+      QTest::mouseClick(preview->SavePdfBtn, Qt::LeftButton);
+      preview->close();
+    }
+  });
+  poll.start(20);
+  QTest::mouseClick(window->BitBtn15, Qt::LeftButton);
+  platform::SetPrinter(nullptr);
+  ASSERT_TRUE(asked.last().startsWith("存为PDF|")) << asked.join("\n").toStdString();
+  EXPECT_TRUE(asked.last().startsWith("存为PDF|" + dir.filePath("shop/exports/标签-")))
+      << asked.last().toStdString();
+  platform::SetFileQuestionHandler(kept);
 }
