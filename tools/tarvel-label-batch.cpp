@@ -10,7 +10,9 @@
 // Exit status: 0 printed, 1 a barcode refused (nothing printed), 2 bad
 // arguments or input (no labels, more than 100,000 labels, a line longer
 // than 64 KB), 3 no printer, unknown printer, a printer that did not take
-// the job, or a file not written.
+// the job, a printing service that did not answer within 60 s (the
+// environment variable TARVEL_CUPS_TIMEOUT sets other whole seconds), or a
+// file not written.
 //
 // Progress goes to standard error over the whole job (labels recorded,
 // pages written), at most once a second, and the job ends with one final
@@ -331,7 +333,9 @@ int main(int argc, char **argv) {
   } else {
     auto device = std::make_unique<platform::SystemPrinterDevice>();
     if (device->Printers().isEmpty()) {
-      Say(QStringLiteral("打印机没有安装."));
+      // Also a printing service that does not answer (see SchedulerTimeoutMs).
+      const QString reason = device->NoPrinterReason();
+      Say(reason.isEmpty() ? QStringLiteral("打印机没有安装.") : reason);
       return kDevice;
     }
     if (!options.printer.isEmpty() && !device->SelectPrinter(options.printer)) {

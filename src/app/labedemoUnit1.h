@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "platform/DataGrid.h"
 #include "platform/Picture.h"
@@ -72,7 +73,18 @@ class TlabedemoForm1 : public QMainWindow {
 
   // Record grid: "删除" and the descriptors of the marked records.
   void BitBtn14Click();
-  void CollectGridLabels(QStringList &list, int defaultCopies);
+  // A record marked for printing and where its labels end in the job.
+  struct MarkedRecord {
+    qint64 id;
+    int labelsEnd;
+  };
+  // The descriptors of the marked records from the current row on, and the
+  // records they came from; the marks are left as they are.
+  void CollectGridLabels(QStringList &list, int defaultCopies,
+                         std::vector<MarkedRecord> *marked = nullptr);
+  // Clears, in one transaction, the marks of the records whose labels are
+  // all among the first `labelsPrinted` of the job.
+  void ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted);
   // Print commands: "打印预览" and "直接打印" print the marked records,
   // "打印标签" the selected template.
   void BitBtn15Click();

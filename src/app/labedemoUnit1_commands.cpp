@@ -460,7 +460,8 @@ void TlabedemoForm1::BitBtn14Click() {
   q.EnableControls();
 }
 
-void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
+void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
+                                       std::vector<MarkedRecord> *marked) {
   platform::Query &q = dm_.labelZQuery1;
   for (; !q.Eof(); q.Next()) {
     if (!q.AsBoolean(QStringLiteral("yesprn"))) continue;
@@ -472,9 +473,7 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies) {
         lines, NoSeparator(q.AsString(QStringLiteral("danjain"))));
     const qint64 printzan = CopyCount(q);
     AddCopies(list, s, printzan > 0 ? printzan : defaultCopies);
-    q.Edit();
-    q.SetValue(QStringLiteral("yesprn"), false);
-    q.Post();
+    if (marked) marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size())});
   }
 }
 
@@ -488,11 +487,12 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // Asked before any mark is cleared, so a "no" changes nothing.
   if (!ConfirmCheckDigits(MarkedWrongCheckDigits())) return;
   QStringList labels;
+  std::vector<MarkedRecord> marked;
   platform::Query &q = dm_.labelZQuery1;
   q.First();
   q.DisableControls();
   try {
-    CollectGridLabels(labels, defaultCopies);
+    CollectGridLabels(labels, defaultCopies, &marked);
   } catch (...) {
     // The grid shows and follows its rows again whatever happened.
     q.First();
@@ -515,8 +515,11 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   form.aabb = labels;
   ApplyPrintSettings(form, StartLabel2->value());
   form.exec();
-  // The next job starts on a fresh sheet.
-  if (form.JobStarted) StartLabel2->setValue(1);
+  // The marks go once their labels have been printed (a preview's, shown or
+  // not, count as printed); labels not printed keep their records' marks.
+  ClearPrintMarks(marked, form.LabelsPrinted);
+  // The next job starts on a fresh sheet once this one used the sheet.
+  if (form.LabelsPrinted > 0) StartLabel2->setValue(1);
   ReturnFocus();
 }
 
@@ -547,7 +550,7 @@ void TlabedemoForm1::BitBtn9Click() {
   form.Fbarformated = RadioButton3->isChecked();
   ApplyPrintSettings(form, StartLabel1->value());
   form.exec();
-  if (form.JobStarted) StartLabel1->setValue(1);
+  if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
   ReturnFocus();
 }
 

@@ -12,6 +12,8 @@
 #include "app/NumberBoxes.h"
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
+#include "platform/DataAccess.h"
+#include "store/dataUnit1.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/prinbarcodeUnit2.h"
 
@@ -50,6 +52,34 @@ void TlabedemoForm1::UpdateStartLabelRange() {
   const int cells = ReadPrintSettings(SettingsFile()).stock.CellsPerPage();
   for (RangeSpinBox *box : {StartLabel1, StartLabel2})
     if (box) box->SetAllowedRange(1, cells);  // a larger value is refused when it is used
+}
+
+void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted) {
+  QStringList ids;
+  for (const MarkedRecord &record : marked)
+    if (record.labelsEnd <= labelsPrinted) ids << QString::number(record.id);
+  if (ids.isEmpty()) return;
+  // One transaction: one commit and its syncs for the whole job, not one a
+  // record.
+  platform::Connection &db = dm_.BenDataBase;
+  db.StartTransaction();
+  try {
+    constexpr int kIdsPerStatement = 500;
+    for (int at = 0; at < ids.size(); at += kIdsPerStatement)
+      db.Execute(QStringLiteral("update Labeldemo set yesprn=%1 where ID in (%2)")
+                     .arg(QStringLiteral("'") + platform::WriteBoolean(false) + QStringLiteral("'"),
+                          ids.mid(at, kIdsPerStatement).join(QLatin1Char(','))));
+    db.Commit();
+  } catch (...) {
+    if (db.InTransaction()) db.Rollback();
+    throw;
+  }
+  // The grid shows the marks as they are stored now, from its first row.
+  platform::Query &q = dm_.labelZQuery1;
+  if (q.Active()) {
+    q.Open();
+    q.First();
+  }
 }
 
 void TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel) {

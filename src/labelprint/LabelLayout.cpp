@@ -158,6 +158,8 @@ bool LabelLayout::StartLabelJob() {
   MWPrintObject1->SetStartPercent(P3_Seventy);
   MWPrintObject1->SetPreview(FPreview);
   MWPrintObject1->SetStreamPagesToPrinter(!FPreview);  // a job without preview streams
+  // A job printed straight away can be stopped from its progress window.
+  MWPrintObject1->SetShowCancelBtn(!FPreview);
   MWPrintObject1->SetShowPrintDialog(false);
   SetStockPage(*MWPrintObject1, Options.stock);
   MWPrintObject1->SetOrientation(poPortrait);
@@ -179,7 +181,10 @@ bool LabelLayout::DrawBarcode(const QString &text) {
 }
 
 void LabelLayout::RunBatch() {
+  LabelsPrinted = 0;
   JobStarted = StartLabelJob();
+  // Labels laid out when each page was finished.
+  std::vector<int> pageEnds;
   const LabelStock &stock = Options.stock;
   const bool fitted = !stock.IsDefault();
   // The first page starts at the chosen cell, counted across, then down.
@@ -221,6 +226,7 @@ void LabelLayout::RunBatch() {
     if (r == stock.rows && k + 1 < count) {
       c = 0;
       r = 0;
+      pageEnds.push_back(k + 1);
       MWPrintObject1->NewPage();
     }
     if (OnLabelDone) OnLabelDone(k + 1, count);
@@ -228,9 +234,18 @@ void LabelLayout::RunBatch() {
     // the message loop turns) each time it grows by a step.
     const int share = static_cast<int>((k + 1) * 100LL / count);
     if (share != shownShare) MWPrintObject1->UpdateBar(shownShare = share);
+    // Cancelled (or the printer refused the job): nothing more is laid out.
+    if (!MWPrintObject1->PrintingStatus()) break;
   }
   CurrentLabel = -1;
+  pageEnds.push_back(count);
   FinishLabelJob();
+  if (FPreview) {
+    LabelsPrinted = JobStarted ? count : 0;
+  } else if (JobStarted) {
+    const int pages = MWPrintObject1->PagesDelivered();
+    LabelsPrinted = pages <= 0 ? 0 : pageEnds[std::min<size_t>(size_t(pages), pageEnds.size()) - 1];
+  }
 }
 
 void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {

@@ -85,12 +85,18 @@ class LabelLayout {
   // the job could start (no printer, for one, stops it).
   int CurrentLabel = -1;
   bool JobStarted = false;
+  // After the batch: how many labels, from the first, reached the printer
+  // or the file (all of them after a preview; after a cancel of a direct
+  // print, those on the pages finished before it; none when nothing was
+  // printed).
+  int LabelsPrinted = 0;
 
   // Configures the print object (70 % preview, no print dialog, A4 portrait)
   // and starts the job; false when it could not start.
   bool StartLabelJob();
   // The whole batch: start, every label, finish. A barcode the control
-  // refuses raises out of it, with the job left unfinished.
+  // refuses raises out of it, with the job left unfinished. A cancel of the
+  // job stops it after the label being laid out.
   void RunBatch();
   // One label of the default stock (4 x 7 on A4), in column c, row r.
   void WriteLabel(const QStringList &lines, int c, int r);

@@ -1,5 +1,6 @@
 #include "labelprint/prinbarcodeUnit2.h"
 
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -26,7 +27,7 @@ TpribarcodeForm2::TpribarcodeForm2(QWidget *parent) : QDialog(parent) {
   BitBtn2->setGeometry(312, 240, 75, 25);
   connect(BitBtn4, &QPushButton::clicked, this,
           [this] { platform::RunGuarded([this] { BitBtn4Click(); }); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
+  connect(BitBtn2, &QPushButton::clicked, this, &TpribarcodeForm2::BitBtn2Click);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(5);
@@ -62,9 +63,53 @@ void TpribarcodeForm2::Timer1Timer() {
 }
 
 void TpribarcodeForm2::BitBtn4Click() {
+  if (running_) return;
   // A preview works without a printer installed; printing still needs one.
   NoPrinterPreview virtualDevice(FPreview);
-  RunBatch();
+  running_ = true;
+  try {
+    RunBatch();
+  } catch (...) {
+    running_ = false;
+    throw;
+  }
+  running_ = false;
+  if (!FPreview && PrintObject->CancelledByUser()) {
+    const int pages = PrintObject->PagesDelivered();
+    const int left = static_cast<int>(aabb.size()) - LabelsPrinted;
+    platform::ShowMessage(
+        pages > 0 ? QStringLiteral("打印已取消：已发送 %1 页（%2 个标签）到打印机，另有 %3 个标签没有打印。")
+                        .arg(pages)
+                        .arg(LabelsPrinted)
+                        .arg(left)
+                  : QStringLiteral("打印已取消：没有发送任何一页到打印机，%1 个标签都没有打印。").arg(left));
+  }
+}
+
+void TpribarcodeForm2::BitBtn2Click() {
+  if (running_) {
+    // Stopped at the next label; the pages finished go to the printer.
+    if (PrintObject->PrintingStatus()) PrintObject->OnCancelPrint();
+    return;
+  }
+  close();
+}
+
+void TpribarcodeForm2::reject() {
+  if (running_) {
+    BitBtn2Click();
+    return;
+  }
+  QDialog::reject();
+}
+
+void TpribarcodeForm2::closeEvent(QCloseEvent *event) {
+  if (running_) {
+    event->ignore();
+    BitBtn2Click();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void TpribarcodeForm2::FinishLabelJob() {

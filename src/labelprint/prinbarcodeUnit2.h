@@ -27,11 +27,20 @@ class TpribarcodeForm2 : public QDialog, public LabelLayout {
   std::unique_ptr<TMWPrintObject> PrintObject;
 
   void BitBtn4Click();
+  // "取消" (also Esc and closing the window): while the batch runs it asks
+  // to stop the job, as the progress window's "取消" does; otherwise it
+  // closes the window.
+  void BitBtn2Click();
   void Timer1Timer();
   void FinishLabelJob() override;
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  bool running_ = false;  // the batch is running
 };
 
 }  // namespace labelprint

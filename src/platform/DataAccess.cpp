@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Exception.h"
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -190,6 +191,10 @@ bool Connection::Encrypted() const {
 
 void Connection::Connect() {
   if (db_) return;
+  // The engine would follow any link to its file and create what it names.
+  const QString refusal = LinkRefusal(database_);
+  if (!refusal.isEmpty())
+    throw Exception(ErrorKind::Database, QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, refusal));
   const QByteArray path = database_.toUtf8();
   sqlite3 *db = nullptr;
   int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,

@@ -1,13 +1,13 @@
 #include "platform/MemIniFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <QStringDecoder>
 
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -39,7 +39,9 @@ MemIniFile::MemIniFile(QString fileName) : fileName_(std::move(fileName)) {
     undecodable_ = true;
     return;
   }
-  const QString text = Decode(file.readAll());
+  diskBytes_ = file.readAll();
+  onDisk_ = file.error() == QFileDevice::NoError;
+  const QString text = Decode(diskBytes_);
   SetText(text);
   if (sections_.empty())
     for (QChar c : text)
@@ -222,16 +224,20 @@ void MemIniFile::EraseSection(const QString &section) {
   for (size_t i = 0; i < sections_.size(); ++i) sectionIndex_.insert(Folded(sections_[i].name), i);
 }
 
-void MemIniFile::UpdateFile() const {
-  QSaveFile file(fileName_);
+bool MemIniFile::Changed() const {
+  return !onDisk_ || Encode(Text()) != diskBytes_;
+}
+
+void MemIniFile::UpdateFile() {
+  SafeFile file(fileName_);
   // A settings file that may be written in a folder that may not (a program
   // folder of a shop) is written in place.
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly))
-    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
+  file.AllowWritingInPlace();
   const QByteArray bytes = Encode(Text());
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.Commit())
+    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.Reason()));
+  onDisk_ = true;
+  diskBytes_ = bytes;
 }
 
 }  // namespace platform

@@ -51,8 +51,13 @@ class MemIniFile {
   static QString Decode(const QByteArray &bytes);
 
   // Writes the whole memory copy to the file; raises on failure. The old file
-  // is replaced only once the new one is completely written.
-  void UpdateFile() const;
+  // is replaced only once the new one is completely written and on the disk
+  // (see SafeFile); a file in a folder closed to new files is written in
+  // place, its room reserved first.
+  void UpdateFile();
+  // The bytes UpdateFile would write differ from those of the file (or there
+  // is no file yet).
+  bool Changed() const;
 
  private:
   struct Section {
@@ -69,6 +74,8 @@ class MemIniFile {
   std::vector<Section> sections_;
   QHash<QString, size_t> sectionIndex_;  // folded name -> position in sections_
   bool undecodable_ = false;
+  bool onDisk_ = false;   // the file existed when loaded, or has been written
+  QByteArray diskBytes_;  // its bytes then
 };
 
 }  // namespace platform

@@ -2,9 +2,12 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -58,6 +61,7 @@ PrinterDevice::~PrinterDevice() = default;
 bool PrinterDevice::BeginDoc(const QString &title) {
   if (painter_) return false;
   last_error_.clear();
+  cancelled_ = false;
   QPagedPaintDevice *device = BeginDevice(title);
   if (!device) {
     if (last_error_.isEmpty())
@@ -122,6 +126,14 @@ void PrinterDevice::AbortDoc() {
 // ---------------------------------------------------------- system printer
 
 SystemPrinterDevice::SystemPrinterDevice() {
+  if (!ServiceAnswers()) {
+    // Qt's printer support would wait for the service without end: it is
+    // shown no service while the printer object is made, and finds none.
+    cupsSetServer("/nonexistent/tarvel/cups.sock");
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    cupsSetServer(nullptr);  // the service the environment names, again
+    return;
+  }
   QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) {
     const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
@@ -137,6 +149,7 @@ SystemPrinterDevice::~SystemPrinterDevice() {
 }
 
 QStringList SystemPrinterDevice::Printers() const {
+  if (!ServiceAnswers()) return {};
   return QPrinterInfo::availablePrinterNames();
 }
 
@@ -215,6 +228,13 @@ struct QueueName {
     name = slash < 0 ? full : full.left(slash);
     if (slash >= 0) instance = full.mid(slash + 1);
   }
+  // The queue's address on the scheduler (the scheduler reads only the path).
+  QByteArray Uri() const {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", name.constData());
+    return QByteArray(uri);
+  }
 };
 
 // Why the scheduler refused the last request, in words for the user.
@@ -235,42 +255,172 @@ QString CupsReason() {
   const char *text = cupsLastErrorString();
   return text && *text ? QString::fromUtf8(text) : QStringLiteral("打印服务报告错误");
 }
+
+int &TimeoutSetting() {
+  static int ms = [] {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TARVEL_CUPS_TIMEOUT", &ok);
+    return ok && seconds > 0 ? seconds * 1000 : 60000;
+  }();
+  return ms;
+}
+
+// Set once the service has let a request run out of time, cleared when it
+// answers again: meanwhile a request waits only briefly, so that a stuck
+// service costs the full wait once, not once for every question asked.
+bool g_unanswered = false;
+constexpr int kRecheckMs = 2000;
+
+// A connection of our own to the printing service. The library's shared
+// connection waits for an answer without end; a request on this one gives
+// up once the service has been silent for the time limit, or when the
+// caller's stop asks for it. The event loop is served meanwhile, so that
+// windows repaint and a cancel button can be pressed.
+class SchedulerLink {
+ public:
+  explicit SchedulerLink(std::function<bool()> stop = {})
+      : limit_(g_unanswered ? std::min(kRecheckMs, SchedulerTimeoutMs()) : SchedulerTimeoutMs()),
+        stop_(std::move(stop)) {
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         limit_, nullptr);
+    if (http_) httpSetTimeout(http_, 0.1, &SchedulerLink::StillWaiting, this);
+    clock_.start();
+  }
+  ~SchedulerLink() {
+    if (http_) httpClose(http_);
+  }
+  SchedulerLink(const SchedulerLink &) = delete;
+  SchedulerLink &operator=(const SchedulerLink &) = delete;
+
+  http_t *Http() const { return http_; }
+  // Starts the time limit for the next request (or piece of a document).
+  void Restart() { clock_.start(); }
+  // A request, freed by the link; nullptr when it was not answered (see
+  // TimedOut, Stopped and cupsLastError).
+  ipp_t *Do(ipp_t *request, const char *resource = "/") {
+    Restart();
+    ipp_t *response = cupsDoRequest(http_, request, resource);
+    if (response) g_unanswered = false;
+    return response;
+  }
+  bool TimedOut() const { return timed_out_; }
+  bool Stopped() const { return stopped_; }
+  // What the user is told when the service did not answer in time.
+  QString Silence() const {
+    return QStringLiteral("打印服务 %1 秒没有响应").arg((limit_ + 999) / 1000);
+  }
+
+ private:
+  static int StillWaiting(http_t *, void *data) {
+    auto *self = static_cast<SchedulerLink *>(data);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (self->stop_ && self->stop_()) {
+      self->stopped_ = true;
+      return 0;
+    }
+    if (self->clock_.elapsed() >= self->limit_) {
+      self->timed_out_ = true;
+      g_unanswered = true;
+      return 0;
+    }
+    return 1;
+  }
+
+  int limit_;
+  std::function<bool()> stop_;
+  http_t *http_ = nullptr;
+  QElapsedTimer clock_;
+  bool timed_out_ = false, stopped_ = false;
+};
+
+// What the scheduler says of a queue.
+struct QueueState {
+  bool answered = false;   // false: see the link
+  bool found = false;
+  bool accepting = true;
+  QString message;         // printer-state-message
+  int dpi = 0;             // the default resolution, 0 when not said
+};
+
+QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
+  QueueState state;
+  if (!link.Http()) return state;
+  ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               queue.Uri().constData());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  static const char *const kWanted[] = {"printer-is-accepting-jobs", "printer-state-message",
+                                        "printer-resolution-default"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                int(std::size(kWanted)), nullptr, kWanted);
+  ipp_t *response = link.Do(request);
+  if (!response) return state;
+  state.answered = true;
+  state.found = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  if (state.found) {
+    if (ipp_attribute_t *a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+      state.accepting = ippGetBoolean(a, 0);
+    if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+      state.message = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    if (ipp_attribute_t *a =
+            ippFindAttribute(response, "printer-resolution-default", IPP_TAG_RESOLUTION)) {
+      int y = 0;
+      ipp_res_t units = IPP_RES_PER_INCH;
+      const int x = ippGetResolution(a, 0, &y, &units);
+      const int dpi = units == IPP_RES_PER_CM ? static_cast<int>(std::lround(x * 2.54)) : x;
+      state.dpi = dpi >= 72 && dpi <= 4800 ? dpi : 0;
+    }
+  }
+  ippDelete(response);
+  return state;
+}
+
+// Asks for a job to be cancelled, on a connection of its own (the one the
+// document went on may stand in the middle of a request).
+void CancelJob(const QueueName &queue, int job) {
+  SchedulerLink link;
+  if (link.Http()) {
+    link.Restart();
+    cupsCancelJob2(link.Http(), queue.name.constData(), job, 0);
+  }
+}
 }  // namespace
+
+int SchedulerTimeoutMs() {
+  return TimeoutSetting();
+}
+
+void SetSchedulerTimeoutMs(int milliseconds) {
+  TimeoutSetting() = milliseconds > 0 ? milliseconds : 60000;
+  g_unanswered = false;
+}
 
 QString SystemPrinterDevice::Failure(const QString &reason) const {
   return QStringLiteral("打印机“%1”无法打印：%2。").arg(PrinterName(), reason);
 }
 
-namespace {
-// The resolution a queue prints at by default in dots per inch; 0 when the
-// queue is unknown or does not say (a raw queue).
-int QueueResolution(const QString &printer) {
-  if (printer.isEmpty()) return 0;
-  const QueueName queue(printer);
-  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.name.constData(),
-                                       queue.instance.isEmpty() ? nullptr
-                                                                : queue.instance.constData());
-  if (!dest) return 0;
-  int dpi = 0;
-  if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-    ipp_attribute_t *found =
-        cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
-    if (found && ippGetValueTag(found) == IPP_TAG_RESOLUTION) {
-      int y = 0;
-      ipp_res_t units = IPP_RES_PER_INCH;
-      const int x = ippGetResolution(found, 0, &y, &units);
-      dpi = units == IPP_RES_PER_CM ? static_cast<int>(std::lround(x * 2.54)) : x;
-    }
-    cupsFreeDestInfo(info);
+bool SystemPrinterDevice::ServiceAnswers() const {
+  unanswered_.clear();
+  SchedulerLink link(CancelRequested);
+  // No service at all: Qt's printer support finds that out at once.
+  if (!link.Http()) return true;
+  ipp_t *response = link.Do(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+  if (response) {
+    ippDelete(response);
+    return true;
   }
-  cupsFreeDests(1, dest);
-  return dpi >= 72 && dpi <= 4800 ? dpi : 0;
+  if (link.TimedOut())
+    unanswered_ = link.Silence() + QStringLiteral("，无法使用打印机。");
+  else if (link.Stopped())
+    unanswered_ = QStringLiteral("打印已取消。");
+  return unanswered_.isEmpty();
 }
-}  // namespace
 
 void SystemPrinterDevice::FollowQueueResolution() {
-  if (Printing()) return;
-  const int dpi = QueueResolution(PrinterName());
+  if (Printing() || PrinterName().isEmpty()) return;
+  SchedulerLink link(CancelRequested);
+  const int dpi = AskQueue(link, QueueName(PrinterName())).dpi;
   if (dpi > 0 && dpi != printer_->resolution()) printer_->setResolution(dpi);
 }
 
@@ -279,26 +429,30 @@ bool SystemPrinterDevice::CheckQueue() {
     SetError(QStringLiteral("打印机没有安装."));
     return false;
   }
-  const QueueName queue(PrinterName());
-  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.name.constData(),
-                                       queue.instance.isEmpty() ? nullptr
-                                                                : queue.instance.constData());
-  if (!dest) {
+  SchedulerLink link(CancelRequested);
+  if (!link.Http()) {
+    SetError(Failure(QStringLiteral("打印服务没有运行或无法连接")));
+    return false;
+  }
+  const QueueState state = AskQueue(link, QueueName(PrinterName()));
+  if (!state.answered) {
+    if (link.Stopped()) SetCancelled();
+    SetError(link.Stopped()   ? QStringLiteral("打印已取消。")
+             : link.TimedOut() ? Failure(link.Silence())
+                               : Failure(CupsReason()));
+    return false;
+  }
+  if (!state.found) {
     const ipp_status_t status = cupsLastError();
-    SetError(Failure(status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND
+    SetError(Failure(status == IPP_STATUS_ERROR_NOT_FOUND
                          ? QStringLiteral("打印队列不存在（可能已被删除）")
                          : CupsReason()));
     return false;
   }
-  const char *accepting =
-      cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-  const QString message = QString::fromUtf8(
-      cupsGetOption("printer-state-message", dest->num_options, dest->options));
-  cupsFreeDests(1, dest);
-  if (accepting && qstrcmp(accepting, "false") == 0) {
-    SetError(Failure(message.isEmpty()
+  if (!state.accepting) {
+    SetError(Failure(state.message.isEmpty()
                          ? QStringLiteral("打印队列不接受新的打印任务")
-                         : QStringLiteral("打印队列不接受新的打印任务（%1）").arg(message)));
+                         : QStringLiteral("打印队列不接受新的打印任务（%1）").arg(state.message)));
     return false;
   }
   return true;
@@ -376,31 +530,74 @@ bool SystemPrinterDevice::EndDevice() {
   const QueueName queue(PrinterName());
   const QByteArray title = title_.isEmpty() ? QByteArrayLiteral("tarvel") : title_.toUtf8();
   bool sent = false;
-  http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              30000, nullptr);
-  if (!http) {
+  SchedulerLink link(CancelRequested);
+  // Why a request was not answered, for the user.
+  auto unanswered = [&] {
+    if (link.Stopped()) {
+      SetCancelled();
+      return QStringLiteral("打印已取消。");
+    }
+    return Failure(link.TimedOut() ? link.Silence() : CupsReason());
+  };
+  if (!link.Http()) {
     SetError(Failure(QStringLiteral("打印服务没有运行或无法连接")));
   } else {
-    const int job = cupsCreateJob(http, queue.name.constData(), title.constData(), count, options);
+    ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 queue.Uri().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 title.constData());
+    cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    ipp_t *response = link.Do(request);
+    int job = 0;
+    if (response) {
+      if (ipp_attribute_t *id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+        job = ippGetInteger(id, 0);
+      ippDelete(response);
+    }
     if (job <= 0) {
-      // The queue's own state says best why (gone, or taking no jobs).
-      const QString reason = CupsReason();
-      if (CheckQueue()) SetError(Failure(reason));
+      if (!response) {
+        SetError(unanswered());
+      } else {
+        // The queue's own state says best why (gone, or taking no jobs).
+        const QString reason = CupsReason();
+        if (CheckQueue()) SetError(Failure(reason));
+      }
     } else {
-      if (cupsStartDocument(http, queue.name.constData(), job, title.constData(),
+      link.Restart();
+      if (cupsStartDocument(link.Http(), queue.name.constData(), job, title.constData(),
                             CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE) {
-        const bool written = spool->ReadBack([http](const char *data, qint64 size) {
-          return cupsWriteRequestData(http, data, size_t(size)) == HTTP_STATUS_CONTINUE;
+        const bool written = spool->ReadBack([&](const char *data, qint64 size) {
+          // The windows stay alive and a cancel is heard while a large
+          // document goes out.
+          QCoreApplication::processEvents();
+          if (CancelRequested && CancelRequested()) {
+            SetCancelled();
+            return false;
+          }
+          link.Restart();
+          return cupsWriteRequestData(link.Http(), data, size_t(size)) == HTTP_STATUS_CONTINUE;
         });
-        const ipp_status_t finished = cupsFinishDocument(http, queue.name.constData());
-        sent = written && finished <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        if (written && !Cancelled()) {
+          link.Restart();
+          const ipp_status_t finished = cupsFinishDocument(link.Http(), queue.name.constData());
+          sent = finished <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        }
       }
       if (!sent) {
-        SetError(Failure(spool->Failed() ? spool->errorString() : CupsReason()));
-        cupsCancelJob2(http, queue.name.constData(), job, 0);
+        if (Cancelled())
+          SetError(QStringLiteral("打印已取消。"));
+        else if (spool->Failed())
+          SetError(Failure(spool->errorString()));
+        else
+          SetError(unanswered());
+        // Nothing of a document cut short is printed.
+        CancelJob(queue, job);
       }
     }
-    httpClose(http);
   }
   cupsFreeOptions(count, options);
   return sent;

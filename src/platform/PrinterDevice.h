@@ -88,6 +88,16 @@ class PrinterDevice {
   void AbortDoc();
   // Why the last document call failed, a message naming the printer or file.
   const QString &LastError() const { return last_error_; }
+  // Why Printers() is empty when it is not that none is installed (a
+  // printing service that does not answer); empty otherwise.
+  virtual QString NoPrinterReason() const { return QString(); }
+  // Asked while the device waits for the printing service or hands it a
+  // document; true stops the wait: the document is not delivered (EndDoc
+  // is false with Cancelled() true) and a job the service holds is
+  // cancelled. May be empty.
+  std::function<bool()> CancelRequested;
+  // Whether the last document ended by CancelRequested rather than a fault.
+  bool Cancelled() const { return cancelled_; }
   // Called with the number of pages finished each time a page of the open
   // document is done (at NewPage and at a successful EndDoc); may be empty.
   std::function<void(int)> OnPageDone;
@@ -112,18 +122,30 @@ class PrinterDevice {
   // False with SetError called once the document can no longer be written.
   virtual bool DeviceOk() { return true; }
   void SetError(const QString &text) { last_error_ = text; }
+  void SetCancelled() { cancelled_ = true; }
 
  private:
   bool EndPainter();
 
   QString last_error_;
+  bool cancelled_ = false;
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<platform::Canvas> canvas_;
   QPagedPaintDevice *device_ = nullptr;
   int page_number_ = 0;
 };
 
-// Prints through Qt's printer support: the printers CUPS offers.
+// How long a request to the printing service may go unanswered before it is
+// given up with a message: 60 s, or the whole seconds of the environment
+// variable TARVEL_CUPS_TIMEOUT, or what the setter chose (tests). The event
+// loop is served while a request waits.
+int SchedulerTimeoutMs();
+void SetSchedulerTimeoutMs(int milliseconds);
+
+// Prints through Qt's printer support: the printers CUPS offers. Every
+// request to the printing service has a time limit (SchedulerTimeoutMs):
+// the service is asked first on a connection of our own, and Qt's printer
+// support is used only when it answers.
 class SystemPrinterDevice : public PrinterDevice {
  public:
   // The system's default printer, or the first one, or none.
@@ -155,6 +177,7 @@ class SystemPrinterDevice : public PrinterDevice {
   // Selects the system's default printer, or the first one; false when
   // there is none.
   bool SelectDefaultPrinter();
+  QString NoPrinterReason() const override { return unanswered_; }
 
  protected:
   QPagedPaintDevice *BeginDevice(const QString &title) override;
@@ -164,7 +187,11 @@ class SystemPrinterDevice : public PrinterDevice {
 
  private:
   QString Failure(const QString &reason) const;
+  // Whether the printing service answers (or is not there at all, which Qt
+  // finds out at once); false with the reason in NoPrinterReason().
+  bool ServiceAnswers() const;
 
+  mutable QString unanswered_;
   std::unique_ptr<QPrinter> printer_;
   QString title_;
   std::unique_ptr<SafeFile> spool_;

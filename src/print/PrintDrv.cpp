@@ -655,11 +655,18 @@ void TMWPrintObject::SetPageNumberInfo(float YPosition, const QString &Text,
 bool TMWPrintObject::Start() {
   if (PrintingOK) Abort();  // one job at a time: an unfinished one is dropped
   ImagePrinting = ImageCanvas != nullptr;
+  cancelRequested_ = false;
+  cancels_ = cancelsHeard_ = 0;
+  deliveredPages_ = 0;
+  streamFailed_ = false;
   if (!ImagePrinting && platform::Printer().Printers().isEmpty()) {
-    platform::ShowMessage(QStringLiteral("打印机没有安装."));
+    const QString reason = platform::Printer().NoPrinterReason();
+    platform::ShowMessage(reason.isEmpty() ? QStringLiteral("打印机没有安装.") : reason);
     return false;
   }
   PrintingOK = true;
+  // A wait for the printing service ends when the user cancels the job.
+  if (!ImagePrinting) platform::Printer().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
   if (!ImagePrinting) {
     delete CurrentPreview;  // a window left from a job that printed without preview
     preview_ = new TPreviewForm(nullptr);
@@ -958,6 +965,8 @@ void TMWPrintObject::OnCancelPrint() {
   if (ProgressBar) ProgressBar->hide();
   if (platform::Confirm(QStringLiteral("放异打印吗？"), QStringLiteral("提示："))) {
     PrintingOK = false;
+    cancelRequested_ = true;
+    ++cancels_;
     if (!PrintingInternal && OnCancel) OnCancel(this);
   }
   if (ProgressBar) ProgressBar->show();
@@ -1004,6 +1013,7 @@ void TMWPrintObject::Abort() {
   ReleaseJob();
   PrintingOK = false;
   DryRun = false;
+  platform::Printer().CancelRequested = nullptr;
   WritePrinterSpecs(true);
   if (PrintDone) PrintDone(this);
 }

@@ -350,9 +350,19 @@ class TMWPrintObject : public QObject {
   // -------------------------------------------------------------- page flow
   void NewPage();
   void PageFeed();
+  // Asks the user to confirm, then stops the job: recording ends, and a
+  // streamed job's finished pages are sent (see Quit).
   void OnCancelPrint();
+  // Whether the user stopped the last job (confirmed OnCancelPrint).
+  bool CancelledByUser() const { return cancelRequested_; }
+  // Pages of the last job that reached the printer or the file: all of them,
+  // the ones finished before a cancel of a job printed without preview, or
+  // none when the printer did not take the document.
+  int PagesDelivered() const { return deliveredPages_; }
   // Ends the job: shows the preview or prints, then releases the job. False
-  // only when the preview was closed without its OK result.
+  // when the preview was closed without its OK result or the printer did
+  // not take the job; a job the user cancelled answers true (see
+  // PagesDelivered).
   bool Quit();
   void Abort();
   // Replays one recorded page onto the current canvas; iPage is its number
@@ -487,15 +497,22 @@ class TMWPrintObject : public QObject {
   // the memory of a job does not grow with its pages. The replay runs on a
   // print object of its own, leaving the recording state alone.
   void StreamPages(int upTo);
-  // Ends a streamed document: when complete, every page is sent and the
-  // document handed to the printer; otherwise (a cancel while recording, a
-  // refused barcode) the document is dropped and nothing is printed. False
-  // when the printer did not take the document (the user has been told).
+  // Ends a streamed document: when complete, every page recorded is sent
+  // (after a cancel, the pages finished before it) and the document handed
+  // to the printer; otherwise (a refused barcode) the document is dropped
+  // and nothing is printed. False when the printer did not take the
+  // document, or could not begin it however few its pages (the user has
+  // been told, unless the user cancelled).
   bool EndStream(bool complete);
   bool StreamRequested = false;
   bool savingPdf_ = false;  // the print pass writes a PDF file: all of it or nothing
   bool stream_ = false;
   int streamed_ = 0;  // pages of the job already on the printer
   bool streamFailed_ = false;  // the device refused a page: the document is lost
+  bool cancelRequested_ = false;  // the user stopped the job
+  // Cancels confirmed, and those already acted on when the document went to
+  // the printer: a cancel while it is being sent stops the sending too.
+  int cancels_ = 0, cancelsHeard_ = 0;
+  int deliveredPages_ = 0;
   std::unique_ptr<TMWPrintObject> streamer_;
 };

@@ -88,17 +88,19 @@ bool TMWPrintObject::Quit() {
     Measure = keptMeasure;
     AutoPaging = keptPaging;
   } else {
-    // Cancelled while recording, or Start failed: nothing is shown or
-    // printed (a streamed document is dropped).
+    // Cancelled while recording, or Start failed: nothing is shown; a
+    // streamed job that the user cancelled prints the pages finished before
+    // the cancel.
     CloseProgress();
     DryRun = false;
-    RunStage([&] { EndStream(false); });
+    RunStage([&] { EndStream(cancelRequested_); });
   }
   RunStage([&] {
     ClearLayout();
     ReleaseJob();
   });
   PrintingOK = false;
+  platform::Printer().CancelRequested = nullptr;
   WritePrinterSpecs(true);
   if (PrintDone) PrintDone(this);
   return result;
@@ -342,7 +344,7 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
 // -------------------------------------------------------------- streaming
 
 void TMWPrintObject::StreamPages(int upTo) {
-  if (!stream_ || !JobPages || !PrintingOK) return;
+  if (!stream_ || !JobPages || !PrintingOK || streamFailed_) return;
   platform::PrinterDevice &printer = platform::Printer();
   if (!streamer_) {
     if (upTo < 1) return;
@@ -352,8 +354,10 @@ void TMWPrintObject::StreamPages(int upTo) {
     }
     if (BeforePrint) BeforePrint(this);
     if (!printer.BeginDoc(DocumentTitle)) {
-      // Recording goes on; the print pass at the end tries again and says so.
-      stream_ = false;
+      // Nothing of the job can print: recording stops, and the end of the
+      // job says why (trying again would only wait for the printer again).
+      streamFailed_ = true;
+      PrintingOK = false;
       return;
     }
     streamFailed_ = false;
@@ -391,7 +395,20 @@ void TMWPrintObject::StreamPages(int upTo) {
 
 bool TMWPrintObject::EndStream(bool complete) {
   if (complete && JobPages) StreamPages(JobPages->Count());
-  if (!streamer_) return complete;
+  if (!streamer_) {
+    const bool failed = streamFailed_;
+    streamFailed_ = false;
+    if (failed) {
+      // The document could not begin: a job of one page fails as loudly as
+      // a longer one.
+      if (!platform::Printer().Cancelled()) platform::ShowMessage(platform::Printer().LastError());
+      return false;
+    }
+    // Streaming was given up before it began (a total page count to
+    // print): the print pass prints the job.
+    if (complete && !stream_ && JobPages && PrintingOK) return PrintFromPreview();
+    return false;
+  }
   if (OnLastPage) OnLastPage(this);
   streamer_->SetFontAngle(0);
   streamer_->PrintingOK = false;  // the replay object has no job of its own to release
@@ -399,13 +416,15 @@ bool TMWPrintObject::EndStream(bool complete) {
   platform::PrinterDevice &printer = platform::Printer();
   bool delivered = false;
   if (complete && !streamFailed_) {
+    cancelsHeard_ = cancels_;  // the pages finished before a cancel are sent
     delivered = printer.EndDoc();
   } else {
     printer.AbortDoc();
   }
   streamFailed_ = false;
+  deliveredPages_ = delivered ? streamed_ : 0;
   if (AfterPrint) AfterPrint(this);
-  if (complete && !delivered) platform::ShowMessage(printer.LastError());
+  if (complete && !delivered && !printer.Cancelled()) platform::ShowMessage(printer.LastError());
   return delivered;
 }
 
@@ -449,6 +468,7 @@ bool TMWPrintObject::PrintFromPreview() {
   const bool begun = printer.BeginDoc(DocumentTitle);
   bool delivered = begun;
   bool cancelled = false;  // stopped before the last page
+  int printed = 0;
   if (begun) {
     TheCanvas = printer.Canvas();
     CalculateMeasurements();
@@ -464,6 +484,7 @@ bool TMWPrintObject::PrintFromPreview() {
         SetTopOfPage();
       }
       PrintPage(JobPages->Get(page), page);
+      ++printed;
       progress += step;
       if (UseProgress && ProgressBar)
         ProgressBar->UpdateBar(static_cast<int>(std::nearbyint(progress)));
@@ -480,6 +501,7 @@ bool TMWPrintObject::PrintFromPreview() {
     // device could not write or hand to the printer is not, nor a PDF file
     // cut short.
     if (cancelled && savingPdf_) delivered = false;
+    cancelsHeard_ = cancels_;
     if (delivered)
       delivered = printer.EndDoc();
     else
@@ -494,7 +516,9 @@ bool TMWPrintObject::PrintFromPreview() {
   // A cancel stops this pass only: the job itself, and a preview that runs
   // the pass, stay usable.
   PrintingOK = wasActive;
-  if (!delivered && !(cancelled && savingPdf_)) platform::ShowMessage(printer.LastError());
+  deliveredPages_ = delivered ? printed : 0;
+  if (!delivered && !(cancelled && savingPdf_) && !printer.Cancelled())
+    platform::ShowMessage(printer.LastError());
   return delivered;
 }
 

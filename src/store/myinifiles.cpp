@@ -51,7 +51,7 @@ TMyIniFile::TMyIniFile(const QString &fileName) : platform::MemIniFile(fileName)
 }
 
 TMyIniFile::~TMyIniFile() {
-  if (keepFile_) return;
+  if (keepFile_ || !Changed()) return;
   try {
     UpdateFile();
   } catch (const std::exception &e) {

@@ -211,7 +211,7 @@ TEST_F(CommandsTest, FooterSumsTheCopiesOfTheRowsShownAndFollowsEdits) {
   EXPECT_EQ(window->FlatduDBGrid1->FooterText(1), "0 张");
 }
 
-TEST_F(CommandsTest, CollectGridLabelsFollowsCopiesAndClearsMarks) {
+TEST_F(CommandsTest, CollectGridLabelsFollowsCopiesAndLeavesTheMarksToTheJob) {
   dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=3 where ID=1");
   dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=0 where ID=2");
   dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=0, barcode=NULL where ID=6");
@@ -223,10 +223,11 @@ TEST_F(CommandsTest, CollectGridLabelsFollowsCopiesAndClearsMarks) {
   EXPECT_EQ(list, (QStringList{first, first, first,
                                "123456781;品名:裤子;单位:条;产地:本地服装厂;单价:30",
                                "-;;品名:电视机;型号:20寸;单位:台;单价:460"}));
-  EXPECT_EQ(Table("yesprn").filter("/Y").size(), 0);
+  EXPECT_EQ(Table("yesprn").filter("/Y").size(), 3) << "marks go only once printed";
   EXPECT_EQ(Table("printzan", "ID=1"), QStringList{"成衣类/模板1/3"});  // counts stay
 
   // Default count 10 only for rows without their own count.
+  dm->BenDataBase.Execute("update Labeldemo set yesprn='N'");
   dm->BenDataBase.Execute("update Labeldemo set yesprn='Y' where ID in (1,2)");
   Select(Root());
   list.clear();
@@ -242,7 +243,7 @@ TEST_F(CommandsTest, NullCopyCountStopsAtThatRecord) {
   QStringList list;
   dm->labelZQuery1.First();
   EXPECT_THROW(window->CollectGridLabels(list, 1), platform::Exception);
-  EXPECT_EQ(Table("yesprn", "ID in (1,3)"), (QStringList{"成衣类/模板1/N", "成衣类/模板3/Y"}));
+  EXPECT_EQ(Table("yesprn", "ID in (1,3)"), (QStringList{"成衣类/模板1/Y", "成衣类/模板3/Y"}));
 }
 
 TEST_F(CommandsTest, SettingsDialogReadsWritesAndReloads) {

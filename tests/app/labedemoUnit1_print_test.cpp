@@ -94,7 +94,7 @@ TEST_F(PrintCommandsTest, BadCountsStopBeforeAnythingChanges) {
   EXPECT_TRUE(boxes[0].contains("模板“模板2”的打印数量“”不是有效的数量")) << boxes[0].toStdString();
   EXPECT_FALSE(dm->labelZQuery1.ControlsDisabled());
   EXPECT_EQ(dm->labelZQuery1.RecNo(), 0);
-  EXPECT_EQ(Table("yesprn", "ID=1"), QStringList{"成衣类/模板1/N"});
+  EXPECT_EQ(Table("yesprn", "ID=1"), QStringList{"成衣类/模板1/Y"}) << "nothing printed, no mark cleared";
 
   boxes.clear();
   window->Edit10->setText("200000");  // far more labels than a job may hold

@@ -63,9 +63,11 @@ TEST_F(SketchTest, BarcodeSitsUnderTheLinesAndThePriceUnderTheBarcode) {
 TEST_F(SketchTest, RefusedTemplateBarcodeReachesTheErrorBox) {
   Select(Find("成衣类", "模板1"));
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
-  dm->BenDataBase.Execute("update Labeldemo set barcode='12345A', labdi='ab', cbiho=NULL, cName=NULL, "
-                          "cxinho=NULL, danwei=NULL, candi=NULL, danjain=NULL where ID=2");
-  Select(Find("成衣类", "模板2"));
+  QTreeWidgetItem *t = Find("成衣类", "模板2");
+  // The template's row as stored now is what is drawn, not the node's copy.
+  dm->BenDataBase.Execute("update Labeldemo set barcode='12345A', labdi='ab' where ID=" +
+                          QString::number(t->data(0, Qt::UserRole).toLongLong()));
+  Select(t);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].contains("12345A")) << boxes[0].toStdString();
   EXPECT_TRUE(Ink(window->Image1Picture, 5, 20));  // the line before the barcode stays drawn

@@ -11,9 +11,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 #include <cups/cups.h>
+#include <signal.h>
 
 #include "PdfJudge.h"
 #include "PrintTestSupport.h"
@@ -151,7 +153,9 @@ class CupsPrinting : public ::testing::Test {
 
   void TearDown() override {
     platform::SetPrinter(std::move(previous_));
+    platform::SetSchedulerTimeoutMs(60000);
     if (running_) {
+      ::kill(pid_t(cupsd_.processId()), SIGCONT);
       cupsd_.terminate();
       if (!cupsd_.waitForFinished(5000)) cupsd_.kill();
       cupsd_.waitForFinished(2000);
@@ -218,6 +222,12 @@ class CupsPrinting : public ::testing::Test {
     while (!QFile::exists(out) && clock.elapsed() < 30000) QThread::msleep(100);
     return QFile::exists(out) ? out : QString();
   }
+  // The queues the private scheduler has, as lpstat lists them.
+  QString Printers() {
+    QString out;
+    Admin(QStringLiteral("lpstat"), {QStringLiteral("-p")}, &out);
+    return out;
+  }
   QString Jobs(const char *which) {
     QString jobs;
     Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
@@ -255,6 +265,9 @@ class CupsPrinting : public ::testing::Test {
     cupsd_.terminate();
     cupsd_.waitForFinished(5000);
   }
+  // The scheduler stops answering (it keeps its socket; requests queue up).
+  void FreezeScheduler() { ::kill(pid_t(cupsd_.processId()), SIGSTOP); }
+  void ThawScheduler() { ::kill(pid_t(cupsd_.processId()), SIGCONT); }
 
   QTemporaryDir dir_;
   QString root_, socket_, output_;
@@ -350,6 +363,107 @@ TEST_F(CupsPrinting, ASchedulerStoppedDuringTheJobIsReported) {
   ExpectFaultReported([&] { StopScheduler(); }, "打印服务");
 }
 
+// A queue that does not take the job, through the label window printing
+// without preview: a job of one page is reported like a longer one, nothing
+// is printed and no page counts as delivered. The fault comes before the
+// window starts, or while the first label is laid out (after any check the
+// window could make first).
+TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
+  struct Case {
+    int labels;
+    bool during;
+    const char *admin;  // the tool that takes the queue away
+    const char *reason;
+  };
+  const Case cases[] = {
+      {1, false, "cupsreject", "不接受"}, {29, false, "cupsreject", "不接受"},
+      {1, true, "cupsreject", "不接受"},  {29, true, "cupsreject", "不接受"},
+      {1, true, "lpadmin", "不存在"},     {29, true, "lpadmin", "不存在"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3").arg(c.labels).arg(QLatin1String(c.admin))
+                     .arg(c.during ? QStringLiteral("during") : QStringLiteral("before"))
+                     .toStdString());
+    if (!Printers().contains(QStringLiteral("tarvel"))) {
+      ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("tarvel"), output_, {QStringLiteral("-m"), QStringLiteral("raw")}));
+    }
+    ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
+    auto takeAway = [&] {
+      const bool remove = qstrcmp(c.admin, "lpadmin") == 0;
+      EXPECT_EQ(Admin(QString::fromLatin1(c.admin),
+                      remove ? QStringList{QStringLiteral("-x"), QStringLiteral("tarvel")}
+                             : QStringList{QStringLiteral("tarvel")}),
+                0);
+    };
+    if (!c.during) takeAway();
+    platform::SetPrinter(nullptr);
+    QStringList boxes;
+    auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+      boxes << r.text;
+      return platform::BoxAnswer::Ok;
+    });
+    int delivered = -1;
+    {
+      labelprint::TpribarcodeForm2 form;
+      form.FPreview = false;
+      for (int i = 0; i < c.labels; ++i) form.aabb << QStringLiteral("6901028095884;品名:衣服;-");
+      bool done = false;
+      form.OnLabelDone = [&](int, int) {
+        if (c.during && !done) takeAway();
+        done = true;
+      };
+      form.exec();
+      delivered = form.PrintObject->PagesDelivered();
+    }
+    platform::SetBoxHandler(handler);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("“tarvel”"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.reason))) << boxes[0].toStdString();
+    EXPECT_EQ(delivered, 0);
+    EXPECT_FALSE(WaitForOutput(500)) << "nothing reaches the printer";
+    EXPECT_FALSE(Jobs("all").contains(QStringLiteral("tarvel-"))) << Jobs("all").toStdString();
+  }
+}
+
+// A scheduler that stops answering (stopped with SIGSTOP) before the job or
+// after its last page: the job gives up after the time limit with one
+// message, nothing is printed, and the event loop is served while it waits.
+TEST_F(CupsPrinting, ASchedulerThatStopsAnsweringIsGivenUpWithAMessage) {
+  platform::SetSchedulerTimeoutMs(2000);
+  struct Case {
+    const char *when;
+    bool beforeJob;
+    const char *said;
+  };
+  const Case cases[] = {
+      {"before the job", true, "打印服务 2 秒没有响应"},
+      {"after the last page", false, "打印机“tarvel”无法打印：打印服务 2 秒没有响应"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.when);
+    platform::SetPrinter(nullptr);
+    if (c.beforeJob) FreezeScheduler();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    QStringList boxes;
+    EXPECT_FALSE(PrintThreePages(c.beforeJob ? std::function<void()>() : [&] { FreezeScheduler(); },
+                                 &boxes));
+    ticker.stop();
+    ThawScheduler();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.said))) << boxes[0].toStdString();
+    EXPECT_GT(ticks, 5) << "the event loop was served while the job waited";
+    EXPECT_FALSE(WaitForOutput(1000)) << "nothing reaches the printer";
+  }
+  // Once it answers again, printing works as before.
+  platform::SetPrinter(nullptr);
+  QStringList boxes;
+  EXPECT_TRUE(PrintThreePages(nullptr, &boxes)) << boxes.join('|').toStdString();
+  EXPECT_TRUE(WaitForOutput(30000));
+}
+
 TEST_F(CupsPrinting, CopiesChosenInTheDialogArePrintedOnce) {
   auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
   ASSERT_NE(system, nullptr);
@@ -401,6 +515,30 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
              .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
              .join(' ')
              .toStdString();
+}
+
+// The tool gives up on a scheduler that does not answer, exit 3 with the
+// reason; TARVEL_CUPS_TIMEOUT shortens the wait of 60 s for the test.
+TEST_F(CupsPrinting, TheBatchToolGivesUpOnASchedulerThatDoesNotAnswer) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("tooltmp")));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CUPS_SERVER"), socket_);
+  env.insert(QStringLiteral("TMPDIR"), dir_.filePath(QStringLiteral("tooltmp")));
+  env.insert(QStringLiteral("TARVEL_CUPS_TIMEOUT"), QStringLiteral("2"));
+  p.setProcessEnvironment(env);
+  FreezeScheduler();
+  p.start(QStringLiteral(TARVEL_LABEL_BATCH_TOOL), {QStringLiteral("--default-printer")});
+  p.write("6901028095884;x;-\n");
+  p.closeWriteChannel();
+  const bool finished = p.waitForFinished(70000);
+  ThawScheduler();
+  ASSERT_TRUE(finished) << "the tool waits for the scheduler without end";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 3);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(err.contains(QStringLiteral("打印服务 2 秒没有响应"))) << err.toStdString();
+  EXPECT_FALSE(WaitForOutput(1000));
 }
 #endif
 
