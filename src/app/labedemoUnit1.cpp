@@ -48,6 +48,21 @@ QPushButton *Button(const QString &caption, QWidget *parent) {
   return b;
 }
 
+}  // namespace
+
+QBoxLayout *TlabedemoForm1::RowOf(QWidget *widget) {
+  std::function<QBoxLayout *(QLayout *)> find = [&](QLayout *layout) -> QBoxLayout * {
+    if (!layout) return nullptr;
+    if (layout->indexOf(widget) >= 0) return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i)
+      if (QBoxLayout *found = find(layout->itemAt(i)->layout())) return found;
+    return nullptr;
+  };
+  return widget && widget->parentWidget() ? find(widget->parentWidget()->layout()) : nullptr;
+}
+
+namespace {
+
 QWidget *TopBar(int height, QWidget *parent) {
   auto *bar = new QWidget(parent);
   bar->setFixedHeight(height);
@@ -278,9 +293,16 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  // Two rows, so that the whole bar fits the page of a window of its
+  // default size: the commands above, the choices for them below.
   QWidget *bar = TopBar(63, page);
-  auto *row = new QHBoxLayout(bar);
-  row->setContentsMargins(4, 2, 4, 2);
+  auto *rows = new QVBoxLayout(bar);
+  rows->setContentsMargins(4, 1, 4, 1);
+  rows->setSpacing(1);
+  auto *row = new QHBoxLayout;
+  auto *choices = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(choices);
   BitBtn14 = Button(QStringLiteral("删除"), bar);
   BitBtn15 = Button(QStringLiteral("打印预览"), bar);
   BitBtn18 = Button(QStringLiteral("直接打印"), bar);
@@ -288,8 +310,10 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   row->addWidget(BitBtn15);
   row->addWidget(BitBtn18);
 
+  // Groups without a frame's margins: a row of choices as high as a button.
   auto *copies = new QGroupBox(bar);
   auto *copiesRow = new QHBoxLayout(copies);
+  copiesRow->setContentsMargins(6, 1, 6, 1);
   RadioButton1 = new QRadioButton(QStringLiteral("每种只打印一张"), copies);
   RadioButton2 = new QRadioButton(QStringLiteral("每种打印"), copies);
   RadioButton1->setChecked(true);
@@ -298,21 +322,23 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   copiesRow->addWidget(RadioButton1);
   copiesRow->addWidget(RadioButton2);
   copiesRow->addWidget(Edit10);
-  row->addWidget(copies);
+  choices->addWidget(copies);
 
   BitBtn4 = Button(QStringLiteral("帮助"), bar);
   row->addWidget(BitBtn4);
+  row->addStretch(1);
 
   auto *format = new QGroupBox(bar);
   auto *formatRow = new QHBoxLayout(format);
+  formatRow->setContentsMargins(6, 1, 6, 1);
   formatRow->addWidget(new QLabel(QStringLiteral("条形码格式："), format));
   RadioButton3 = new QRadioButton(QStringLiteral("格式一"), format);
   RadioButton4 = new QRadioButton(QStringLiteral("格式二"), format);
   RadioButton3->setChecked(true);
   formatRow->addWidget(RadioButton3);
   formatRow->addWidget(RadioButton4);
-  row->addWidget(format);
-  row->addStretch(1);
+  choices->addWidget(format);
+  choices->addStretch(1);
   // A narrow window scrolls the bar sideways rather than squeezing the tree.
   bar->setMinimumHeight(0);
   bar->setMaximumHeight(63);

@@ -106,4 +106,13 @@ void RunGuarded(const std::function<void()> &action) {
   }
 }
 
+QString QuoteForMessage(const QString &value) {
+  constexpr int kQuotedLength = 40;
+  QString v = value.left(kQuotedLength + 1);
+  for (QChar &c : v)
+    if (c.unicode() < 0x20) c = QLatin1Char(' ');
+  if (value.size() > kQuotedLength) v = v.left(kQuotedLength) + QStringLiteral("…");
+  return QStringLiteral("“%1”").arg(v);
+}
+
 }  // namespace platform

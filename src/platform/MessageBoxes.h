@@ -42,6 +42,10 @@ bool Ask(const QString &text, const QString &caption, const QString &yesText,
 // The standard error box for a failure no handler caught.
 void ShowException(const std::exception &e);
 
+// A value as a message quotes it: between “ and ”, on one line, cut to
+// about 40 characters (a pasted page of text must not become the message).
+QString QuoteForMessage(const QString &value);
+
 // Runs an action the way the message loop runs a handler: a failure ends the
 // action and is shown in the standard error box; the program goes on.
 void RunGuarded(const std::function<void()> &action);
