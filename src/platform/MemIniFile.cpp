@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 // Names are compared without regard to case through their folded form.
-QString Folded(const QString &name) { return name.toCaseFolded(); }
+QString Folded(const QString &name) {
+  return name.toCaseFolded();
+}
 
 QString Utf16(const QByteArray &bytes, int start, bool bigEndian) {
   // A stray odd byte at the end is dropped.
@@ -20,7 +22,8 @@ QString Utf16(const QByteArray &bytes, int start, bool bigEndian) {
   const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData()) + start;
   for (int i = 0; i < units; ++i) {
     const unsigned first = b[2 * i], second = b[2 * i + 1];
-    text[i] = QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8)));
+    text[i] =
+        QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8)));
   }
   return text;
 }
@@ -163,7 +166,8 @@ QString MemIniFile::Text() const {
   QString text;
   for (const Section &s : sections_) {
     text += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
-    for (const auto &[key, value] : s.values) text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    for (const auto &[key, value] : s.values)
+      text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
     text += QStringLiteral("\r\n");
   }
   return text;

@@ -41,8 +41,8 @@ mode_t ModeOf(const QString &path) {
 }
 
 QStringList Entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool WriteThrough(SafeFile &file, const QByteArray &bytes) {
@@ -292,7 +292,8 @@ TEST(SafeFile, AFullFileSystemFailsTheFileAndKeepsTheOldOne) {
   ASSERT_TRUE(dir.isValid());
   const QString mountPoint = dir.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(mountPoint);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
 
   const QString old = mountPoint + QStringLiteral("/labels.pdf");
   Write(old, "old contents");
