@@ -326,6 +326,7 @@ int main(int argc, char **argv) {
 
   // The output device. A PDF file is replaced only by a complete document;
   // a target that cannot be written is refused before any work is done.
+  std::unique_ptr<platform::PrinterDevice> output;
   if (!options.pdf.isEmpty()) {
     platform::SafeFile probe(options.pdf);
     if (!probe.open(QIODevice::WriteOnly)) {
@@ -339,7 +340,7 @@ int main(int argc, char **argv) {
       options.dpi = labelprint::StockPrinterDpi(options.job.stock);
       options.job.dotsPerInch = options.dpi;
     }
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(options.pdf, options.dpi));
+    output = std::make_unique<platform::PdfFileDevice>(options.pdf, options.dpi);
   } else {
     auto device = std::make_unique<platform::SystemPrinterDevice>();
     if (device->Printers().isEmpty()) {
@@ -357,10 +358,11 @@ int main(int argc, char **argv) {
       Say(device->LastError());
       return kDevice;
     }
-    platform::SetPrinter(std::move(device));
+    output = std::move(device);
   }
 
   TMWPrintObject printObject;
+  printObject.SetDevice(output.get());
   labelprint::ConfigureLabelPrintObject(printObject);
   printObject.SetShowProgress(false);  // no window: progress goes to standard error
   barcode::TBarCode control;
@@ -407,7 +409,7 @@ int main(int argc, char **argv) {
     labelsDone = done;
     report();
   };
-  platform::Printer().OnPageDone = [&](int done) {
+  output->OnPageDone = [&](int done) {
     pagesDone = std::min(done, pages);
     report();
   };
@@ -416,7 +418,6 @@ int main(int argc, char **argv) {
   // that name as it was.
   auto fail = [&](int status) {
     if (printObject.PrintingStatus()) printObject.Abort();
-    platform::SetPrinter(nullptr);
     return status;
   };
   try {
@@ -431,7 +432,6 @@ int main(int argc, char **argv) {
   // The engine has said why (no printer, a printer or file that did not
   // take the document).
   if (!layout.JobStarted || !layout.Delivered) return fail(kDevice);
-  platform::SetPrinter(nullptr);
   Say(QStringLiteral("100% - %1 label%2 on %3 page%4 %5")
           .arg(labels)
           .arg(labels == 1 ? QString() : QStringLiteral("s"))

@@ -214,11 +214,11 @@ double PixelsToUnits(TUnits unit, double pixels, int dpi) {
   return r;
 }
 
-void H_PrintBar(TUnits unit, TBarType type, const QString &code, double modul, double ratio,
-                TCheckSum checkSum, double left, double top, double height,
-                platform::Font &textFont, TTextShow textShow, TTextPosition textPosition,
-                TColor barColor, TColor spcColor, TColor backColor, double angle) {
-  platform::PrinterDevice &printer = platform::Printer();
+void H_PrintBar(platform::PrinterDevice &printer, TUnits unit, TBarType type, const QString &code,
+                double modul, double ratio, TCheckSum checkSum, double left, double top,
+                double height, platform::Font &textFont, TTextShow textShow,
+                TTextPosition textPosition, TColor barColor, TColor spcColor, TColor backColor,
+                double angle) {
   const int x = printer.LogicalDpiX(), y = printer.LogicalDpiY();
   const int pl = UnitsToPixels(unit, left, x);
   const int pm = UnitsToPixels(unit, modul, x);
@@ -231,16 +231,17 @@ void H_PrintBar(TUnits unit, TBarType type, const QString &code, double modul, d
             barColor, spcColor, backColor, angle);
 }
 
-double H_GetPrnBarWidth(TUnits unit, TBarType type, const QString &code, double modul, double ratio,
-                        TCheckSum checkSum) {
-  const int x = platform::Printer().LogicalDpiX();
+double H_GetPrnBarWidth(const platform::PrinterDevice &printer, TUnits unit, TBarType type,
+                        const QString &code, double modul, double ratio, TCheckSum checkSum) {
+  const int x = printer.LogicalDpiX();
   const int w = PatternWidth(type, code, UnitsToPixels(unit, modul, x), ratio, checkSum);
   return PixelsToUnits(unit, w, x);
 }
 
-double H_PrnCanvasWidth(TUnits unit, TBarType type, const QString &code, double modul, double ratio,
-                        TCheckSum checkSum, double height, double angle) {
-  const int x = platform::Printer().LogicalDpiX();
+double H_PrnCanvasWidth(const platform::PrinterDevice &printer, TUnits unit, TBarType type,
+                        const QString &code, double modul, double ratio, TCheckSum checkSum,
+                        double height, double angle) {
+  const int x = printer.LogicalDpiX();
   const double w = PatternWidth(type, code, UnitsToPixels(unit, modul, x), ratio, checkSum);
   const double hp = UnitsToPixels(unit, height, x);
   const double a = RadiansOf(angle);
@@ -248,9 +249,9 @@ double H_PrnCanvasWidth(TUnits unit, TBarType type, const QString &code, double 
   return PixelsToUnits(unit, v, x);
 }
 
-double H_PrnCanvasHeight(TUnits unit, TBarType type, const QString &code, double modul,
-                         double ratio, TCheckSum checkSum, double height, double angle) {
-  platform::PrinterDevice &printer = platform::Printer();
+double H_PrnCanvasHeight(const platform::PrinterDevice &printer, TUnits unit, TBarType type,
+                         const QString &code, double modul, double ratio, TCheckSum checkSum,
+                         double height, double angle) {
   const int x = printer.LogicalDpiX(), y = printer.LogicalDpiY();
   const double w = PatternWidth(type, code, UnitsToPixels(unit, modul, x), ratio, checkSum);
   const double hp = UnitsToPixels(unit, height, x);

@@ -16,6 +16,10 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 
+namespace platform {
+class PrinterDevice;
+}
+
 namespace barcode {
 
 using platform::TColor;
@@ -57,20 +61,24 @@ int H_GetCanvasWidth(TBarType type, const QString &code, int modul, double ratio
 int H_GetCanvasHeight(TBarType type, const QString &code, int modul, double ratio,
                       TCheckSum checkSum, int height, double angle);
 
-// The program's printer, in millimetres or inches: left and module width go
-// across, top and height down, each rounded to whole printer pixels (halves
-// to even); then drawn as by H_DrawBar on the page of the job in progress.
-void H_PrintBar(TUnits unit, TBarType type, const QString &code, double modul, double ratio,
-                TCheckSum checkSum, double left, double top, double height,
-                platform::Font &textFont, TTextShow textShow, TTextPosition textPosition,
-                TColor barColor, TColor spcColor, TColor backColor, double angle);
-// Printer measurements, in whole millimetres or whole inches.
-double H_GetPrnBarWidth(TUnits unit, TBarType type, const QString &code, double modul, double ratio,
-                        TCheckSum checkSum);
-double H_PrnCanvasWidth(TUnits unit, TBarType type, const QString &code, double modul, double ratio,
-                        TCheckSum checkSum, double height, double angle);
-double H_PrnCanvasHeight(TUnits unit, TBarType type, const QString &code, double modul,
-                         double ratio, TCheckSum checkSum, double height, double angle);
+// On a printer device, in millimetres or inches: left and module width go
+// across, top and height down, each rounded to whole pixels of the device
+// (halves to even); then drawn as by H_DrawBar on the page of the device's
+// document in progress.
+void H_PrintBar(platform::PrinterDevice &printer, TUnits unit, TBarType type, const QString &code,
+                double modul, double ratio, TCheckSum checkSum, double left, double top,
+                double height, platform::Font &textFont, TTextShow textShow,
+                TTextPosition textPosition, TColor barColor, TColor spcColor, TColor backColor,
+                double angle);
+// Measurements on a printer device, in whole millimetres or whole inches.
+double H_GetPrnBarWidth(const platform::PrinterDevice &printer, TUnits unit, TBarType type,
+                        const QString &code, double modul, double ratio, TCheckSum checkSum);
+double H_PrnCanvasWidth(const platform::PrinterDevice &printer, TUnits unit, TBarType type,
+                        const QString &code, double modul, double ratio, TCheckSum checkSum,
+                        double height, double angle);
+double H_PrnCanvasHeight(const platform::PrinterDevice &printer, TUnits unit, TBarType type,
+                         const QString &code, double modul, double ratio, TCheckSum checkSum,
+                         double height, double angle);
 
 // The symbology's name from the symbology table ("Codebar" for Codabar).
 QString H_GetBarTypeName(TBarType type);

@@ -274,36 +274,42 @@ int TBarCode::GetCanvasHeight(int DHeight) const {
   return GetCanvasHeight(DHeight, AngleOf(FOrientation));
 }
 
-void TBarCode::Print(TUnits DUnit, double DLeft, double DTop, double DHeight, double DModul,
-                     double DAngle) {
-  H_PrintBar(DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum, DLeft, DTop, DHeight, font(),
-             FTextShow, FTextPosition, FColorBar, FColorSpc, FTextColor, DAngle);
+void TBarCode::Print(platform::PrinterDevice &Printer, TUnits DUnit, double DLeft, double DTop,
+                     double DHeight, double DModul, double DAngle) {
+  H_PrintBar(Printer, DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum, DLeft, DTop, DHeight,
+             font(), FTextShow, FTextPosition, FColorBar, FColorSpc, FTextColor, DAngle);
 }
 
-void TBarCode::Print(TUnits DUnit, double DLeft, double DTop, double DHeight, double DModul) {
-  Print(DUnit, DLeft, DTop, DHeight, DModul, AngleOf(FOrientation));
+void TBarCode::Print(platform::PrinterDevice &Printer, TUnits DUnit, double DLeft, double DTop,
+                     double DHeight, double DModul) {
+  Print(Printer, DUnit, DLeft, DTop, DHeight, DModul, AngleOf(FOrientation));
 }
 
-double TBarCode::GetPrnBarWidth(TUnits DUnit, double DModul) const {
-  return H_GetPrnBarWidth(DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum);
+double TBarCode::GetPrnBarWidth(const platform::PrinterDevice &Printer, TUnits DUnit,
+                                double DModul) const {
+  return H_GetPrnBarWidth(Printer, DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum);
 }
 
-double TBarCode::GetPrnCanvasWidth(TUnits DUnit, double DHeight, double DModul,
-                                   double DAngle) const {
-  return H_PrnCanvasHeight(DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum, DHeight, DAngle);
+double TBarCode::GetPrnCanvasWidth(const platform::PrinterDevice &Printer, TUnits DUnit,
+                                   double DHeight, double DModul, double DAngle) const {
+  return H_PrnCanvasHeight(Printer, DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum, DHeight,
+                           DAngle);
 }
 
-double TBarCode::GetPrnCanvasWidth(TUnits DUnit, double DHeight, double DModul) const {
-  return GetPrnCanvasWidth(DUnit, DHeight, DModul, AngleOf(FOrientation));
+double TBarCode::GetPrnCanvasWidth(const platform::PrinterDevice &Printer, TUnits DUnit,
+                                   double DHeight, double DModul) const {
+  return GetPrnCanvasWidth(Printer, DUnit, DHeight, DModul, AngleOf(FOrientation));
 }
 
-double TBarCode::GetPrnCanvasHeight(TUnits DUnit, double DHeight, double DModul,
-                                    double DAngle) const {
-  return H_PrnCanvasWidth(DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum, DHeight, DAngle);
+double TBarCode::GetPrnCanvasHeight(const platform::PrinterDevice &Printer, TUnits DUnit,
+                                    double DHeight, double DModul, double DAngle) const {
+  return H_PrnCanvasWidth(Printer, DUnit, FBarType, FBarCode, DModul, FRatio, FCheckSum, DHeight,
+                          DAngle);
 }
 
-double TBarCode::GetPrnCanvasHeight(TUnits DUnit, double DHeight, double DModul) const {
-  return GetPrnCanvasHeight(DUnit, DHeight, DModul, AngleOf(FOrientation));
+double TBarCode::GetPrnCanvasHeight(const platform::PrinterDevice &Printer, TUnits DUnit,
+                                    double DHeight, double DModul) const {
+  return GetPrnCanvasHeight(Printer, DUnit, DHeight, DModul, AngleOf(FOrientation));
 }
 
 }  // namespace barcode

@@ -92,15 +92,22 @@ class TBarCode : public platform::Panel {
   int GetCanvasHeight(int DHeight, double DAngle) const;
   int GetCanvasHeight(int DHeight) const;
 
-  void Print(TUnits DUnit, double DLeft, double DTop, double DHeight, double DModul, double DAngle);
-  void Print(TUnits DUnit, double DLeft, double DTop, double DHeight, double DModul);
-  double GetPrnBarWidth(TUnits DUnit, double DModul) const;
+  // The printer forms: on the device given, in millimetres or inches.
+  void Print(platform::PrinterDevice &Printer, TUnits DUnit, double DLeft, double DTop,
+             double DHeight, double DModul, double DAngle);
+  void Print(platform::PrinterDevice &Printer, TUnits DUnit, double DLeft, double DTop,
+             double DHeight, double DModul);
+  double GetPrnBarWidth(const platform::PrinterDevice &Printer, TUnits DUnit, double DModul) const;
   // At angle 0 the pattern width (the printer forms measure the other way
   // round from the screen forms).
-  double GetPrnCanvasWidth(TUnits DUnit, double DHeight, double DModul, double DAngle) const;
-  double GetPrnCanvasWidth(TUnits DUnit, double DHeight, double DModul) const;
-  double GetPrnCanvasHeight(TUnits DUnit, double DHeight, double DModul, double DAngle) const;
-  double GetPrnCanvasHeight(TUnits DUnit, double DHeight, double DModul) const;
+  double GetPrnCanvasWidth(const platform::PrinterDevice &Printer, TUnits DUnit, double DHeight,
+                           double DModul, double DAngle) const;
+  double GetPrnCanvasWidth(const platform::PrinterDevice &Printer, TUnits DUnit, double DHeight,
+                           double DModul) const;
+  double GetPrnCanvasHeight(const platform::PrinterDevice &Printer, TUnits DUnit, double DHeight,
+                            double DModul, double DAngle) const;
+  double GetPrnCanvasHeight(const platform::PrinterDevice &Printer, TUnits DUnit, double DHeight,
+                            double DModul) const;
 
   // The drawing core, reachable through the control as the program calls it.
   static void H_DrawBar(platform::Canvas &H_Canvas, TBarType H_BarType, const QString &H_BarCode,

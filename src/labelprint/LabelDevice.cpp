@@ -10,14 +10,15 @@
 
 namespace labelprint {
 
-NoPrinterPreview::NoPrinterPreview(bool preview) {
-  if (!preview || !platform::Printer().Printers().isEmpty()) return;
-  kept_ = platform::SetPrinter(std::make_unique<platform::VirtualPrinterDevice>());
-  active_ = true;
+NoPrinterPreview::NoPrinterPreview(TMWPrintObject &printObject, bool preview)
+    : print_object_(printObject) {
+  if (!preview || !printObject.Device().Printers().isEmpty()) return;
+  device_ = std::make_unique<platform::VirtualPrinterDevice>();
+  kept_ = printObject.SetDevice(device_.get());
 }
 
 NoPrinterPreview::~NoPrinterPreview() {
-  if (active_) platform::SetPrinter(std::move(kept_));
+  if (device_) print_object_.SetDevice(kept_);
 }
 
 namespace {
@@ -39,24 +40,24 @@ bool OtherPaper(const LabelStock &stock, const QSizeF &paperMm) {
 }  // namespace
 
 bool UseChosenPrinter(const QString &queue, const LabelStock &stock) {
-  auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
-  if (!system || system->Printing()) return true;
-  if (queue.isEmpty() || !system->SelectPrinter(queue)) {
-    const bool any = system->SelectDefaultPrinter();
+  platform::PrinterDevice &printer = platform::Printer();
+  if (!printer.ChoosesQueue() || printer.Printing()) return true;
+  if (queue.isEmpty() || !printer.SelectPrinter(queue)) {
+    const bool any = printer.SelectDefaultPrinter();
     if (!queue.isEmpty() && any &&
         !platform::Ask(QStringLiteral("设置的打印机“%1”已不存在。改用系统默认打印机“%2”打印吗？")
-                           .arg(queue, system->PrinterName()),
+                           .arg(queue, printer.PrinterName()),
                        QStringLiteral("提示："), QStringLiteral("在默认打印机上打印"),
                        QStringLiteral("取消")))
       return false;
     if (!any) return true;  // no printer at all: the job itself says so
   }
-  const QSizeF paper = system->QueuePaperMm();
+  const QSizeF paper = printer.QueuePaperMm();
   if (OtherPaper(stock, paper) &&
       !platform::Ask(
           QStringLiteral("标签纸“%1”的纸张是 %2×%3 毫米，打印机“%4”的纸张是 %5×%6 毫米：")
                   .arg(StockDisplayName(stock), Mm(stock.pageWidthMm), Mm(stock.pageHeightMm),
-                       system->PrinterName(), Mm(paper.width()), Mm(paper.height())) +
+                       printer.PrinterName(), Mm(paper.width()), Mm(paper.height())) +
               (stock.roll ? QStringLiteral("卷筒标签会打印在整张纸上。")
                           : QStringLiteral("整页的标签会被裁掉或错位。")) +
               QStringLiteral("仍然在这台打印机上打印吗？"),
@@ -66,10 +67,10 @@ bool UseChosenPrinter(const QString &queue, const LabelStock &stock) {
 }
 
 void RunCalibrationJob(const LabelJobOptions &options, bool preview) {
-  // Without a printer the page is previewed, and can be saved as a PDF file.
-  NoPrinterPreview virtualDevice(true);
-  const bool shown = preview || virtualDevice.Active();
   TMWPrintObject p;
+  // Without a printer the page is previewed, and can be saved as a PDF file.
+  NoPrinterPreview virtualDevice(p, true);
+  const bool shown = preview || virtualDevice.Active();
   ConfigureLabelPrintObject(p);
   p.SetTitle(QStringLiteral("校准页"));
   p.SetStartPercent(P3_Seventy);
@@ -88,7 +89,7 @@ void RunCalibrationJob(const LabelJobOptions &options, bool preview) {
   // Printed straight away, the page gives no sign of its own.
   if (!shown && p.PagesDelivered() > 0)
     platform::ShowMessage(
-        QStringLiteral("校准页已发送到打印机“%1”。").arg(platform::Printer().PrinterName()));
+        QStringLiteral("校准页已发送到打印机“%1”。").arg(p.Device().PrinterName()));
 }
 
 }  // namespace labelprint

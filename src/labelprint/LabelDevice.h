@@ -7,27 +7,31 @@
 
 #include "labelprint/LabelStock.h"
 
+class TMWPrintObject;
+
 namespace platform {
 class PrinterDevice;
 }
 
 namespace labelprint {
 
-// While it lives, a previewed job on a machine with no printer installed is
-// laid out on a virtual device (an A4 or the stock's page at 600 dpi)
-// instead of being refused; a job without preview is left alone, and still
-// says "打印机没有安装.".
+// While it lives, a previewed job of the print object on a machine with no
+// printer installed is laid out on a virtual device (an A4 or the stock's
+// page at 600 dpi) instead of being refused; a job without preview is left
+// alone, and still says "打印机没有安装.". The print object gets back the
+// device it had when this ends; it must outlive this.
 class NoPrinterPreview {
  public:
-  explicit NoPrinterPreview(bool preview);
+  NoPrinterPreview(TMWPrintObject &printObject, bool preview);
   ~NoPrinterPreview();
   NoPrinterPreview(const NoPrinterPreview &) = delete;
   NoPrinterPreview &operator=(const NoPrinterPreview &) = delete;
-  bool Active() const { return active_; }
+  bool Active() const { return device_ != nullptr; }
 
  private:
-  bool active_ = false;
-  std::unique_ptr<platform::PrinterDevice> kept_;
+  TMWPrintObject &print_object_;
+  std::unique_ptr<platform::PrinterDevice> device_;
+  platform::PrinterDevice *kept_ = nullptr;
 };
 
 // Puts the program's printer on the queue of that name for a job on the

@@ -279,7 +279,7 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
 
   double bottom;
   const bool hasPrice = Fjiage.size() >= 2;
-  const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options);
+  const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options, p.Device());
   if (!Image2->IsEmpty()) {
     PlaceBarcode(p, *Image2, g.xt, y + kLineStep, cellBottom, dots);
     p.SetMeasure(mtInches);
@@ -336,15 +336,14 @@ CellBox CellOf(const LabelJobOptions &o, int column, int row) {
                  s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
 }
 
-int BarcodeDotGrid(const LabelJobOptions &o) {
+int BarcodeDotGrid(const LabelJobOptions &o, const platform::PrinterDevice &device) {
   if (o.dotsPerInch >= 0) return o.dotsPerInch;
-  platform::PrinterDevice &device = platform::Printer();
   const int dpi = std::max(0, device.LogicalDpiX());
   // A PDF file keeps exact shapes for whatever printer takes it, unless it is
   // made for a printer of fewer than two dots to a module of 1/96 in: there
   // a module of 1.5 dots prints as bars of one dot or two, which scanners
   // misread, so the bars go on whole dots of that printer.
-  if (dynamic_cast<platform::PdfFileDevice *>(&device) && dpi >= 2 * 96) return 0;
+  if (device.KeepsExactShapes() && dpi >= 2 * 96) return 0;
   return dpi;
 }
 
@@ -413,7 +412,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   // The barcode as the default layout draws it, cut to its bars, digits and
   // quiet zones; it is printed k times its 96-per-inch size.
   Image2->Clear();
-  const int dots = BarcodeDotGrid(Options);
+  const int dots = BarcodeDotGrid(Options, p.Device());
   const bool hasBarcode = barcodeText.size() >= kMinimumPrintedLength;
   int barLeft = 0, barWidth = 0, quietL = 0, quietR = 0;
   double k = 1.0;

@@ -15,7 +15,8 @@ class TBarCode;
 }
 namespace platform {
 class Picture;
-}
+class PrinterDevice;
+}  // namespace platform
 
 namespace labelprint {
 
@@ -43,8 +44,9 @@ struct CellBox {
 CellBox CellOf(const LabelJobOptions &options, int column, int row);
 
 // The dot grid the job's barcodes are placed on (see
-// LabelJobOptions::dotsPerInch); 0 for exact shapes.
-int BarcodeDotGrid(const LabelJobOptions &options);
+// LabelJobOptions::dotsPerInch) when printed on the device; 0 for exact
+// shapes.
+int BarcodeDotGrid(const LabelJobOptions &options, const platform::PrinterDevice &device);
 
 // Sets the print object's page to the stock's: A4 portrait for sheets of
 // A4, a page of the label's size for rolls.

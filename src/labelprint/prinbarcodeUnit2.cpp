@@ -65,7 +65,7 @@ void TpribarcodeForm2::Timer1Timer() {
 void TpribarcodeForm2::BitBtn4Click() {
   if (running_) return;
   // A preview works without a printer installed; printing still needs one.
-  NoPrinterPreview virtualDevice(FPreview);
+  NoPrinterPreview virtualDevice(*PrintObject, FPreview);
   running_ = true;
   try {
     RunBatch();

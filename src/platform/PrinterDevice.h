@@ -79,6 +79,32 @@ class PrinterDevice {
   virtual int LogicalDpiX() const = 0;
   virtual int LogicalDpiY() const = 0;
 
+  // What kind of device this is, for the few callers that act on it.
+  // Whether shapes drawn on it stay exact for whatever prints them later (a
+  // PDF file), rather than landing on the dots of a printer known now.
+  virtual bool KeepsExactShapes() const { return false; }
+  // Whether it only stands in for a printer that is not installed: a job
+  // can be previewed on it, but not printed.
+  virtual bool StandsInForPrinter() const { return false; }
+  // Whether it prints on a queue of the printing system that the user
+  // chooses (SelectPrinter, SelectDefaultPrinter, the print dialog); a PDF
+  // file has no queue to choose.
+  virtual bool ChoosesQueue() const { return false; }
+  // Selects the system's default printer, or the first one; false when
+  // there is none or the device has no queue to choose.
+  virtual bool SelectDefaultPrinter() { return false; }
+  // The paper the queue prints on by default, in millimetres as the page
+  // stands; empty when the queue does not say (a raw queue) or there is none.
+  virtual QSizeF QueuePaperMm() { return QSizeF(); }
+  // The Qt printer the print dialog chooses on (the printer, paper, copies,
+  // collation and two-sided printing are taken from it); nullptr when the
+  // device has no queue to choose.
+  virtual QPrinter *DialogPrinter() { return nullptr; }
+  // Takes the resolution the chosen queue prints at, when it says one, so
+  // that pictures and barcode bars can be laid on its dots; otherwise (and
+  // on a device without a queue) the resolution stays as it is.
+  virtual void FollowQueueResolution() {}
+
   // Document. The painter's origin is the corner of the printable area.
   // Each returns false when the document cannot go on or was not delivered,
   // with the reason in LastError().
@@ -163,24 +189,18 @@ class SystemPrinterDevice : public PrinterDevice {
   int LogicalDpiX() const override;
   int LogicalDpiY() const override;
 
-  // The Qt printer, for the print dialog (the chosen printer, paper,
-  // copies, collation and two-sided printing are taken from it).
+  bool ChoosesQueue() const override { return true; }
+  // The Qt printer, for the print dialog.
   QPrinter &QtPrinter() { return *printer_; }
-  // Takes the resolution the chosen queue prints at, when it says one, so
-  // that pictures and barcode bars can be laid on its dots; otherwise the
-  // resolution stays as it is.
-  void FollowQueueResolution();
+  QPrinter *DialogPrinter() override { return printer_.get(); }
+  void FollowQueueResolution() override;
 
   // Whether the printer's queue exists and accepts jobs; false with the
   // reason in LastError().
   bool CheckQueue();
-  // Selects the system's default printer, or the first one; false when
-  // there is none.
-  bool SelectDefaultPrinter();
+  bool SelectDefaultPrinter() override;
   QString NoPrinterReason() const override { return unanswered_; }
-  // The paper the queue prints on by default, in millimetres as the page
-  // stands; empty when the queue does not say (a raw queue).
-  QSizeF QueuePaperMm();
+  QSizeF QueuePaperMm() override;
 
  protected:
   QPagedPaintDevice *BeginDevice(const QString &title) override;
@@ -221,6 +241,7 @@ class PdfFileDevice : public PrinterDevice {
   QSize PrintableSize() const override;
   int LogicalDpiX() const override;
   int LogicalDpiY() const override;
+  bool KeepsExactShapes() const override { return true; }
 
   const QString &FileName() const { return file_name_; }
 
@@ -248,16 +269,20 @@ class VirtualPrinterDevice : public PdfFileDevice {
  public:
   VirtualPrinterDevice();
   QString PrinterName() const override;
+  bool StandsInForPrinter() const override { return true; }
 
  protected:
   QPagedPaintDevice *BeginDevice(const QString &title) override;
 };
 
 // The program's printer, like the one printer object of the desktop
-// platform. Created on first use as a SystemPrinterDevice.
+// platform: the device a print object prints on unless it is given another
+// one, and the one the settings put on the chosen queue. Created on first
+// use as a SystemPrinterDevice.
 PrinterDevice &Printer();
-// Replaces the program's printer (tests, printing to a file); returns the
-// previous one. An empty pointer brings back a system printer on next use.
+// Replaces the program's printer (the program's start-up, tests of the
+// whole program); returns the previous one. An empty pointer brings back a
+// system printer on next use.
 std::unique_ptr<PrinterDevice> SetPrinter(std::unique_ptr<PrinterDevice> device);
 
 }  // namespace platform

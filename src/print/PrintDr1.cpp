@@ -365,13 +365,13 @@ int TMWPages::PrintCount() const {
   return std::max(0, LastPage + 1 - FirstPage);
 }
 
-bool TMWPages::SetPrintOptions() {
+bool TMWPages::SetPrintOptions(platform::PrinterDevice &device) {
   if (!CurrentPreview) return false;
   if (!CurrentPreview->PrintDialog1) {
-    auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
-    QPrinter *printer = system ? &system->QtPrinter() : new QPrinter;
+    QPrinter *const own = device.DialogPrinter();
+    QPrinter *printer = own ? own : new QPrinter;
     CurrentPreview->PrintDialog1 = new QPrintDialog(printer, CurrentPreview);
-    if (!system)
+    if (!own)
       QObject::connect(CurrentPreview->PrintDialog1, &QObject::destroyed,
                        [printer] { delete printer; });
   }
@@ -386,9 +386,7 @@ bool TMWPages::SetPrintOptions() {
   Chosen.clear();
   QPrinter *printer = dialog->printer();
   // Another printer chosen in the dialog prints at its own resolution.
-  if (auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
-      system && printer->printerName() != printerBefore)
-    system->FollowQueueResolution();
+  if (printer->printerName() != printerBefore) device.FollowQueueResolution();
   const QList<QPageRanges::Range> ranges = printer->pageRanges().toRangeList();
   if (dialog->printRange() == QAbstractPrintDialog::PageRange && !ranges.isEmpty()) {
     // A page list ("2,4") prints those pages, each once; ranges come sorted
@@ -413,7 +411,7 @@ bool TMWPages::SetPrintOptions() {
   // print engine, so no page list reaches the printing system.
   printer->setPrintRange(QPrinter::AllPages);
   printer->setPageRanges(QPageRanges());
-  const platform::DeviceSettings settings = platform::Printer().Settings();
+  const platform::DeviceSettings settings = device.Settings();
   if (JobPrintObject) {
     JobPrintObject->SetOrientation(
         settings.orientationCode == platform::kOrientationPortrait ? poPortrait : poLandscape);

@@ -24,6 +24,9 @@
 #include "platform/Picture.h"
 
 class QWidget;
+namespace platform {
+class PrinterDevice;
+}
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -601,8 +604,9 @@ class TMWPages {
   TMWPageList *Get(int Number) const;
   void StoreGeneral(CommandSet command);
   void ClearAll();
-  // The print dialog: which recorded pages get printed. False when cancelled.
-  bool SetPrintOptions();
+  // The print dialog on the device's printer: which recorded pages get
+  // printed. False when cancelled.
+  bool SetPrintOptions(platform::PrinterDevice &device);
 
   void StoreLine(float x, float y, float x1, float y1, std::uint16_t width);
   // h carries the picture's width and w its height.

@@ -483,7 +483,7 @@ void TPreviewForm::RunPass(const std::function<void()> &pass) {
 void TPreviewForm::PrintBtnClick() {
   if (!JobPrintObject || print_pass_) return;
   // Previewed without a printer: the pages can go into a PDF file.
-  if (dynamic_cast<platform::VirtualPrinterDevice *>(&platform::Printer())) {
+  if (JobPrintObject->Device().StandsInForPrinter()) {
     platform::ShowMessage(
         QStringLiteral("没有安装打印机，不能打印。可以把标签存为PDF文件，以后再打印。"));
     SavePdfClick();

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
+#include <utility>
 
 #include "platform/Canvas.h"
 #include "platform/MessageBoxes.h"
@@ -87,6 +88,14 @@ QString FromLineBytes(const QByteArray &bytes) {
 // The platform's printer starts on the system's default printer, so there is
 // nothing to select here.
 TMWPrintObject::TMWPrintObject(QObject *AOwner) : QObject(AOwner) {}
+
+platform::PrinterDevice &TMWPrintObject::Device() const {
+  return device_ ? *device_ : platform::Printer();
+}
+
+platform::PrinterDevice *TMWPrintObject::SetDevice(platform::PrinterDevice *device) {
+  return std::exchange(device_, device);
+}
 
 TMWPrintObject::~TMWPrintObject() {
   OnNewPage = AfterNewPage = OnCancel = BeforePrint = AfterPrint = OnLastPage = OnFirstPage =
@@ -250,7 +259,7 @@ void TMWPrintObject::SetMeasure(MeasureType Meas) {
 void TMWPrintObject::CalculateMeasurements() {
   platform::Canvas *canvas = Canvas();
   if (!canvas) return;
-  platform::PrinterDevice &printer = platform::Printer();
+  platform::PrinterDevice &printer = Device();
   const bool deviceGeometry = !ImagePrinting && !PreviewMode;
   PixelsPerInchVertical = canvas->DevicePixelsPerInchY();
   PixelsPerInchHorizontal = canvas->DevicePixelsPerInchX();
@@ -659,15 +668,14 @@ bool TMWPrintObject::Start() {
   cancels_ = cancelsHeard_ = 0;
   deliveredPages_ = 0;
   streamFailed_ = false;
-  if (!ImagePrinting && platform::Printer().Printers().isEmpty()) {
-    const QString reason = platform::Printer().NoPrinterReason();
+  if (!ImagePrinting && Device().Printers().isEmpty()) {
+    const QString reason = Device().NoPrinterReason();
     platform::ShowMessage(reason.isEmpty() ? QStringLiteral("打印机没有安装.") : reason);
     return false;
   }
   PrintingOK = true;
   // A wait for the printing service ends when the user cancels the job.
-  if (!ImagePrinting)
-    platform::Printer().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
+  if (!ImagePrinting) Device().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
   if (!ImagePrinting) {
     delete CurrentPreview;  // a window left from a job that printed without preview
     preview_ = new TPreviewForm(nullptr);
@@ -742,7 +750,7 @@ bool TMWPrintObject::Start() {
 
 void TMWPrintObject::ReadPrinterSpecs(bool SaveState) {
   if (!PrintingOK) return;
-  const platform::DeviceSettings s = platform::Printer().Settings();
+  const platform::DeviceSettings s = Device().Settings();
   if (SaveState) {
     OrigPaperSize = s.paperCode;
     OrigPaperOrient = s.orientationCode;
@@ -757,7 +765,7 @@ void TMWPrintObject::ReadPrinterSpecs(bool SaveState) {
 
 void TMWPrintObject::WritePrinterSpecs(bool RestoreState) {
   if (!RestoreState && !PrintingOK) return;
-  platform::PrinterDevice &printer = platform::Printer();
+  platform::PrinterDevice &printer = Device();
   platform::DeviceSettings s = printer.Settings();
   s.fields = platform::DeviceSettings::PaperSizeField | platform::DeviceSettings::OrientationField;
   if (RestoreState) {
@@ -797,7 +805,7 @@ int TMWPrintObject::GetPageNumber() const {
 
 int TMWPrintObject::CurrentPageNumber() const {
   if (PreviewMode) return CurrentPreview ? CurrentPreview->CurrentPage : 0;
-  return platform::Printer().PageNumber();
+  return Device().PageNumber();
 }
 
 // --------------------------------------------------------- pen and brush
@@ -805,7 +813,7 @@ int TMWPrintObject::CurrentPageNumber() const {
 int TMWPrintObject::PenWidthFor(std::uint16_t width) const {
   if (ImagePrinting) return width;
   // Widths are printer pixels; on the smaller preview page they shrink.
-  const int printable = platform::Printer().PrintableSize().width();
+  const int printable = Device().PrintableSize().width();
   if (printable <= 0) return width;
   return static_cast<int>(double(width) * TotalPageWidthPixels / printable * ScaleByValue);
 }
@@ -940,7 +948,7 @@ void TMWPrintObject::NewPage() {
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   } else if (!PreviewMode && PageFeeding) {
-    if (!platform::Printer().NewPage()) DirectPageFailed();
+    if (!Device().NewPage()) DirectPageFailed();
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   }
@@ -958,7 +966,7 @@ void TMWPrintObject::PageFeed() {
     ++TotalPages;
     StreamPages(JobPages->Count() - 1);
   } else if (!PreviewMode) {
-    if (!platform::Printer().NewPage()) DirectPageFailed();
+    if (!Device().NewPage()) DirectPageFailed();
   }
 }
 
@@ -1016,12 +1024,12 @@ void TMWPrintObject::Abort() {
   if (PreviewMode) {
     if (CurrentPreview) CurrentPreview->Abort();
   } else {
-    platform::Printer().AbortDoc();
+    Device().AbortDoc();
   }
   ReleaseJob();
   PrintingOK = false;
   DryRun = false;
-  platform::Printer().CancelRequested = nullptr;
+  Device().CancelRequested = nullptr;
   WritePrinterSpecs(true);
   if (PrintDone) PrintDone(this);
 }

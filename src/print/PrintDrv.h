@@ -23,6 +23,9 @@
 #include "print/PrintDr1.h"
 
 class TPrintBarForm;
+namespace platform {
+class PrinterDevice;
+}
 
 enum MeasureType : std::uint8_t { mtInches, mtMM, mtPixels };
 enum Percentages : std::uint8_t { P2_Sixty, P3_Seventy, P4_Eighty, P5_Ninety, P6_Full };
@@ -171,6 +174,14 @@ class TMWPrintObject : public QObject {
   bool PrintingStatus() const { return PrintingOK; }
   platform::Canvas *PrinterCanvas() const { return ImageCanvas; }
   void SetPrinterCanvas(platform::Canvas *canvas) { ImageCanvas = canvas; }
+
+  // The device the jobs print on: the one given at set-up, or the
+  // program's printer (platform::Printer) when none was given.
+  platform::PrinterDevice &Device() const;
+  // Gives the device to print on; nullptr goes back to the program's
+  // printer. Not while a job runs; the device must outlive the jobs printed
+  // on it. Returns the device given before (nullptr for the program's).
+  platform::PrinterDevice *SetDevice(platform::PrinterDevice *device);
 
   // ------------------------------------------------- lifecycle, units, device
   bool Start();
@@ -484,6 +495,7 @@ class TMWPrintObject : public QObject {
   float DetailTop = 0, DetailBottom = 0;
 
  private:
+  platform::PrinterDevice *device_ = nullptr;  // nullptr: the program's printer
   // Keeps track of the page image TheCanvas belongs to, which the preview
   // window destroys when it closes.
   QPointer<QObject> canvas_owner_;

@@ -100,7 +100,7 @@ bool TMWPrintObject::Quit() {
     ReleaseJob();
   });
   PrintingOK = false;
-  platform::Printer().CancelRequested = nullptr;
+  Device().CancelRequested = nullptr;
   WritePrinterSpecs(true);
   if (PrintDone) PrintDone(this);
   return result;
@@ -345,7 +345,7 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
 
 void TMWPrintObject::StreamPages(int upTo) {
   if (!stream_ || !JobPages || !PrintingOK || streamFailed_) return;
-  platform::PrinterDevice &printer = platform::Printer();
+  platform::PrinterDevice &printer = Device();
   if (!streamer_) {
     if (upTo < 1) return;
     if (PageNumbering && PageNumber.ShowTotalPages) {
@@ -363,6 +363,7 @@ void TMWPrintObject::StreamPages(int upTo) {
     streamFailed_ = false;
     streamer_ = std::make_unique<TMWPrintObject>();
     TMWPrintObject &s = *streamer_;
+    s.SetDevice(&printer);
     s.PrintingOK = true;
     s.PreviewMode = false;
     s.AutoPaging = false;
@@ -401,7 +402,7 @@ bool TMWPrintObject::EndStream(bool complete) {
     if (failed) {
       // The document could not begin: a job of one page fails as loudly as
       // a longer one.
-      if (!platform::Printer().Cancelled()) platform::ShowMessage(platform::Printer().LastError());
+      if (!Device().Cancelled()) platform::ShowMessage(Device().LastError());
       return false;
     }
     // Streaming was given up before it began (a total page count to
@@ -413,7 +414,7 @@ bool TMWPrintObject::EndStream(bool complete) {
   streamer_->SetFontAngle(0);
   streamer_->PrintingOK = false;  // the replay object has no job of its own to release
   streamer_.reset();
-  platform::PrinterDevice &printer = platform::Printer();
+  platform::PrinterDevice &printer = Device();
   bool delivered = false;
   if (complete && !streamFailed_) {
     cancelsHeard_ = cancels_;  // the pages finished before a cancel are sent
@@ -434,7 +435,8 @@ bool TMWPrintObject::PrintFromPreview() {
   if (!JobPages) return true;
   AutoPaging = false;
   WritePrinterSpecs(false);
-  if (ShowDialog && !JobPages->SetPrintOptions()) return true;  // the user chose not to print
+  if (ShowDialog && !JobPages->SetPrintOptions(Device()))
+    return true;  // the user chose not to print
 
   const bool wasActive = PrintingOK;
   PreviewMode = false;
@@ -463,7 +465,7 @@ bool TMWPrintObject::PrintFromPreview() {
   }
 
   platform::Canvas *keptCanvas = TheCanvas;
-  platform::PrinterDevice &printer = platform::Printer();
+  platform::PrinterDevice &printer = Device();
   if (BeforePrint) BeforePrint(this);
   const bool begun = printer.BeginDoc(DocumentTitle);
   bool delivered = begun;
@@ -533,10 +535,12 @@ bool TMWPrintObject::SaveToPdf(const QString &fileName) {
   if (!JobPages || fileName.isEmpty()) return false;
   // The pages were laid out for this printer's dots: the same grid keeps
   // them where printing puts them.
-  int dpi = platform::Printer().LogicalDpiX();
+  int dpi = Device().LogicalDpiX();
   if (dpi <= 0) dpi = 600;
-  std::unique_ptr<platform::PrinterDevice> kept =
-      platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(fileName, dpi));
+  // The pass prints on the file instead of the job's device, which is
+  // given back after it.
+  platform::PdfFileDevice file(fileName, dpi);
+  platform::PrinterDevice *const keptDevice = SetDevice(&file);
   const bool keptDialog = ShowDialog;
   const std::vector<int> keptChosen = JobPages->Chosen;
   const int keptFirst = JobPages->FirstPage, keptLast = JobPages->LastPage;
@@ -553,7 +557,7 @@ bool TMWPrintObject::SaveToPdf(const QString &fileName) {
       JobPages->FirstPage = keptFirst;
       JobPages->LastPage = keptLast;
     }
-    platform::SetPrinter(std::move(kept));
+    SetDevice(keptDevice);
   };
   bool written = false;
   try {

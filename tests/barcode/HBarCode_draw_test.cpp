@@ -275,39 +275,41 @@ TEST(PrinterUnitsTest, ConversionsRoundHalvesToEven) {
 
 class PrinterFormsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    previous_ = SetPrinter(std::make_unique<PdfFileDevice>(dir_.filePath("bar.pdf"), 600));
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   void TearDown() override {
-    if (Printer().Printing()) Printer().EndDoc();
-    SetPrinter(std::move(previous_));
+    if (printer_.Printing()) printer_.EndDoc();
   }
   QTemporaryDir dir_;
-  std::unique_ptr<PrinterDevice> previous_;
+  PdfFileDevice printer_{dir_.filePath("bar.pdf"), 600};
 };
 
 TEST_F(PrinterFormsTest, MeasurementsInMillimetresAndInches) {
   // Worked example: a 0.33 mm module is 8 pixels at 600 dpi, W = 760 pixels,
   // 32.17 mm rounded.
-  EXPECT_EQ(H_GetPrnBarWidth(utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone), 32);
-  EXPECT_EQ(H_GetPrnBarWidth(utInch, bcCodeEAN13, "6901028095884", 0.01, 2.0, csNone), 1);  // 0.95
+  EXPECT_EQ(
+      H_GetPrnBarWidth(printer_, utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone),
+      32);
+  EXPECT_EQ(H_GetPrnBarWidth(printer_, utInch, bcCodeEAN13, "6901028095884", 0.01, 2.0, csNone),
+            1);  // 0.95
   // 760 pixels of pattern and a 10 mm (236 pixel) height.
-  EXPECT_EQ(H_PrnCanvasWidth(utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 10, 0),
+  EXPECT_EQ(H_PrnCanvasWidth(printer_, utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0,
+                             csNone, 10, 0),
             10);
-  EXPECT_EQ(H_PrnCanvasHeight(utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 10, 0),
+  EXPECT_EQ(H_PrnCanvasHeight(printer_, utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0,
+                              csNone, 10, 0),
             32);
-  EXPECT_EQ(H_PrnCanvasWidth(utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 10, 90),
+  EXPECT_EQ(H_PrnCanvasWidth(printer_, utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0,
+                             csNone, 10, 90),
             32);
 }
 
 TEST_F(PrinterFormsTest, PrintOutsideAJobIsRefused) {
   Font f("Tahoma", 9);
-  EXPECT_THROW(H_PrintBar(utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 10, 10, 15,
-                          f, tsBarCode, tpBottomCenter, clBlack, clWhite, clWhite, 0),
+  EXPECT_THROW(H_PrintBar(printer_, utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone,
+                          10, 10, 15, f, tsBarCode, tpBottomCenter, clBlack, clWhite, clWhite, 0),
                Exception);
-  ASSERT_TRUE(Printer().BeginDoc("bar"));
-  H_PrintBar(utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 10, 10, 15, f,
+  ASSERT_TRUE(printer_.BeginDoc("bar"));
+  H_PrintBar(printer_, utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 10, 10, 15, f,
              tsBarCode, tpBottomCenter, clBlack, clWhite, clWhite, 0);
-  Printer().EndDoc();
+  printer_.EndDoc();
 }

@@ -153,15 +153,16 @@ TEST(DecodeTest, PrintedBarcodeScans) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString pdf = dir.filePath("bar.pdf");
-  auto previous = platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
+  platform::PdfFileDevice printer(pdf, 600);
   platform::Font font(QStringLiteral("Tahoma"), 9);
-  ASSERT_TRUE(platform::Printer().BeginDoc("bar"));
-  H_PrintBar(utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 20, 20, 15, font,
-             tsBarCode, tpBottomLeft, platform::clBlack, platform::clWhite, platform::clWhite, 0);
-  H_PrintBar(utInch, bcCode128B, "Label 42", 0.013, 2.0, csNone, 1, 2, 0.6, font, tsBarCode,
-             tpBottomCenter, platform::clBlack, platform::clWhite, platform::clWhite, 90);
-  platform::Printer().EndDoc();
-  platform::SetPrinter(std::move(previous));
+  ASSERT_TRUE(printer.BeginDoc("bar"));
+  H_PrintBar(printer, utMillimeter, bcCodeEAN13, "6901028095884", 0.33, 2.0, csNone, 20, 20, 15,
+             font, tsBarCode, tpBottomLeft, platform::clBlack, platform::clWhite, platform::clWhite,
+             0);
+  H_PrintBar(printer, utInch, bcCode128B, "Label 42", 0.013, 2.0, csNone, 1, 2, 0.6, font,
+             tsBarCode, tpBottomCenter, platform::clBlack, platform::clWhite, platform::clWhite,
+             90);
+  ASSERT_TRUE(printer.EndDoc());
 
   QProcess render;
   render.start("pdftoppm",

@@ -162,14 +162,13 @@ TEST_F(LabelDots, APdfFileKeepsTheExactModuleOfTheProgram) {
   // Auto: a PDF file is not a printer, so no grid, unless it is made for a
   // printer of fewer than two dots to the module.
   labelprint::LabelJobOptions automatic;
-  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("a.pdf"), 203));
-  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 0);
-  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("a.pdf"), 192));
-  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 0);
-  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("a.pdf"), 150));
-  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 150);
+  const platform::PdfFileDevice pdf203(dir.filePath("a.pdf"), 203),
+      pdf192(dir.filePath("a.pdf"), 192), pdf150(dir.filePath("a.pdf"), 150);
+  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic, pdf203), 0);
+  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic, pdf192), 0);
+  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic, pdf150), 150);
   automatic.dotsPerInch = 300;
-  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic), 300);
+  EXPECT_EQ(labelprint::BarcodeDotGrid(automatic, pdf150), 300);
 }
 
 TEST_F(LabelDots, CalibrationPageHasCellOutlinesCrossesAndRulers) {

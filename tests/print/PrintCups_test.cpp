@@ -478,9 +478,9 @@ TEST_F(CupsPrinting, ASchedulerThatStopsAnsweringIsGivenUpWithAMessage) {
 }
 
 TEST_F(CupsPrinting, CopiesChosenInTheDialogArePrintedOnce) {
-  auto *system = dynamic_cast<platform::SystemPrinterDevice *>(&platform::Printer());
-  ASSERT_NE(system, nullptr);
-  system->QtPrinter().setCopyCount(2);
+  QPrinter *dialogPrinter = platform::Printer().DialogPrinter();
+  ASSERT_NE(dialogPrinter, nullptr) << "a system printer";
+  dialogPrinter->setCopyCount(2);
   QStringList boxes;
   EXPECT_TRUE(PrintThreePages(nullptr, &boxes)) << boxes.join('|').toStdString();
   ASSERT_TRUE(WaitForOutput(30000));

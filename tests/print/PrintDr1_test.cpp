@@ -207,7 +207,7 @@ TEST_F(PrintOptions, DialogChoosesThePagesAndReadsThePrinterPaper) {
       seen = true;
       c.accept ? dialog->accept() : dialog->reject();
     });
-    EXPECT_EQ(JobPages->SetPrintOptions(), c.result);
+    EXPECT_EQ(JobPages->SetPrintOptions(po_->Device()), c.result);
     EXPECT_TRUE(seen);
     EXPECT_EQ(JobPages->FirstPage, c.accept ? 1 : 2) << "all pages when the range is left alone";
     EXPECT_EQ(JobPages->LastPage, c.accept ? 5 : 3);
