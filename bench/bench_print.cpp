@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/Canvas.h"
 #include "platform/PrinterDevice.h"
@@ -12,6 +13,9 @@
 #include "print/PrintDrv.h"
 
 namespace {
+// The printer is a 600 dpi PDF file, so that no real printer is needed.
+std::unique_ptr<platform::PdfFileDevice> pdfPrinter;
+
 TPicture BarcodePicture() {
   TPicture bars(344, 142, clWhite);
   bars.canvas().SetBrush({clBlack, platform::bsSolid});
@@ -24,6 +28,7 @@ TPicture BarcodePicture() {
 // Records `pages` pages of 28 labels, 4 across and 7 down, and leaves the
 // job ready for replay.
 void RecordLabels(TMWPrintObject &po, int pages) {
+  po.SetDevice(pdfPrinter.get());
   po.SetShowProgress(false);
   po.SetShowPrintDialog(false);
   po.SetPaperSize(PAPER_A4);
@@ -75,13 +80,12 @@ BENCHMARK(BM_PdfPages600)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  // The printer is a 600 dpi PDF file, so that no real printer is needed.
   QTemporaryDir dir;
-  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(
-      dir.filePath(QStringLiteral("bench.pdf")), 600, QMarginsF(0.17, 0.17, 0.17, 0.17)));
+  pdfPrinter = std::make_unique<platform::PdfFileDevice>(dir.filePath(QStringLiteral("bench.pdf")),
+                                                         600, QMarginsF(0.17, 0.17, 0.17, 0.17));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  platform::SetPrinter(nullptr);
+  pdfPrinter.reset();
   return 0;
 }

@@ -12,8 +12,12 @@
 #include "print/PrintDr1.h"
 #include "print/PrintDrv.h"
 
+// A job needs a printer: a PDF file stands in.
+static std::unique_ptr<platform::PdfFileDevice> pdfPrinter;
+
 static void BM_WrapChinese(benchmark::State &state) {
   TMWPrintObject po;
+  po.SetDevice(pdfPrinter.get());
   po.SetShowProgress(false);
   po.SetMeasurement(mtInches);
   po.Start();
@@ -34,12 +38,12 @@ BENCHMARK(BM_WrapChinese)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QTemporaryDir dir;  // a job needs a printer: a PDF file stands in
-  platform::SetPrinter(
-      std::make_unique<platform::PdfFileDevice>(dir.filePath(QStringLiteral("wrap.pdf")), 600));
+  QTemporaryDir dir;
+  pdfPrinter =
+      std::make_unique<platform::PdfFileDevice>(dir.filePath(QStringLiteral("wrap.pdf")), 600);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  platform::SetPrinter(nullptr);
+  pdfPrinter.reset();
   return 0;
 }

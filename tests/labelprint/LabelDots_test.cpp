@@ -29,10 +29,7 @@ class LabelDots : public ::testing::Test {
     previous = platform::SetBoxHandler(
         [](const platform::BoxRequest &) { return platform::BoxAnswer::No; });
   }
-  void TearDown() override {
-    platform::SetPrinter(nullptr);
-    platform::SetBoxHandler(previous);
-  }
+  void TearDown() override { platform::SetBoxHandler(previous); }
   // One label of the stock printed on a PDF of dpi dots per inch, bars on
   // its dots when onDots; the PDF's path.
   QString Print(const QString &stock, int dpi, bool onDots, bool formatOne) {
@@ -175,12 +172,13 @@ TEST_F(LabelDots, CalibrationPageHasCellOutlinesCrossesAndRulers) {
   for (const char *stock : {"a4-4x7", "a4-5x13", "roll-40x30"}) {
     SCOPED_TRACE(stock);
     const QString pdf = dir.filePath(QStringLiteral("cal-%1.pdf").arg(stock));
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
+    platform::PdfFileDevice device(pdf, 600);
     labelprint::LabelJobOptions o;
     o.stock = *labelprint::FindStock(stock);
     o.offsetXMm = 1.5;
     o.offsetYMm = 0.8;
     TMWPrintObject p;
+    p.SetDevice(&device);
     labelprint::ConfigureLabelPrintObject(p);
     p.SetShowProgress(false);
     p.SetPreview(false);
@@ -190,7 +188,6 @@ TEST_F(LabelDots, CalibrationPageHasCellOutlinesCrossesAndRulers) {
     ASSERT_TRUE(p.Start());
     labelprint::DrawCalibrationPage(p, o);
     p.Quit();
-    platform::SetPrinter(nullptr);
     ASSERT_EQ(pdfjudge::Pages(pdf), 1);
     // Ruler numbers each 10 mm along the top edge, shifted by the offset.
     int numbers = 0;
@@ -241,11 +238,12 @@ TEST(CalibrationCaption, NamesTheStockAndStaysOnThePage) {
     SCOPED_TRACE(name);
     const labelprint::LabelStock stock = *labelprint::FindStock(QString::fromLatin1(name));
     const QString pdf = dir.filePath(QStringLiteral("cal-%1.pdf").arg(QLatin1String(name)));
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
+    platform::PdfFileDevice device(pdf, 600);
     labelprint::LabelJobOptions o;
     o.stock = stock;
     o.offsetXMm = 1.5;
     TMWPrintObject p;
+    p.SetDevice(&device);
     labelprint::ConfigureLabelPrintObject(p);
     p.SetShowProgress(false);
     p.SetPreview(false);
@@ -255,7 +253,6 @@ TEST(CalibrationCaption, NamesTheStockAndStaysOnThePage) {
     ASSERT_TRUE(p.Start());
     labelprint::DrawCalibrationPage(p, o);
     p.Quit();
-    platform::SetPrinter(nullptr);
     const QString text = pdfjudge::Text(pdf);
     EXPECT_FALSE(text.contains(QString::fromLatin1(name))) << text.toStdString();
     // The display name's size part ("50×30") and both lines, whole.

@@ -4,7 +4,6 @@
 // `dpi`, for tests that judge the printed page.
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
@@ -17,8 +16,9 @@ inline void PrintLabelJob(const QString &pdf, int dpi, const QStringList &descri
                           bool formatOne, const labelprint::LabelJobOptions &options = {}) {
   struct Layout : labelprint::LabelLayout {};
   platform::InstallFontSubstitutions();
-  platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, dpi));
+  platform::PdfFileDevice device(pdf, dpi);
   TMWPrintObject printObject;
+  printObject.SetDevice(&device);
   labelprint::ConfigureLabelPrintObject(printObject);
   printObject.SetShowProgress(false);
   barcode::TBarCode control;
@@ -34,5 +34,4 @@ inline void PrintLabelJob(const QString &pdf, int dpi, const QStringList &descri
   layout.Options = options;
   layout.aabb = descriptors;
   layout.RunBatch();
-  platform::SetPrinter(nullptr);  // closes the document file
 }

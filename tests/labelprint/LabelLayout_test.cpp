@@ -33,7 +33,8 @@ class LabelLayoutTest : public ::testing::Test {
   void SetUp() override {
     platform::InstallFontSubstitutions();
     pdf = dir.filePath("labels.pdf");
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
+    device = std::make_unique<platform::PdfFileDevice>(pdf, 600);
+    printObject.SetDevice(device.get());
     previous = platform::SetBoxHandler([this](const platform::BoxRequest &r) {
       boxes << r.text;
       return platform::BoxAnswer::No;
@@ -46,16 +47,12 @@ class LabelLayoutTest : public ::testing::Test {
     layout.Image2 = &scratch;
     layout.Fgongmi = "小店";
   }
-  void TearDown() override {
-    platform::SetPrinter(nullptr);
-    platform::SetBoxHandler(previous);
-  }
+  void TearDown() override { platform::SetBoxHandler(previous); }
   void Print(const QStringList &descriptors, bool formatOne = false) {
     layout.aabb = descriptors;
     layout.Fbarformated = formatOne;
     control.SetTextPosition(formatOne ? barcode::tpBottomLeft : barcode::tpBottomCenter);
     layout.RunBatch();
-    platform::SetPrinter(nullptr);  // closes the document file
   }
   std::vector<pdfjudge::Word> WordsOnPage(int page, const QString &text) {
     std::vector<pdfjudge::Word> out;
@@ -68,6 +65,7 @@ class LabelLayoutTest : public ::testing::Test {
   QString pdf;
   QStringList boxes;
   platform::BoxHandler previous;
+  std::unique_ptr<platform::PrinterDevice> device;  // outlives printObject
   TMWPrintObject printObject;
   barcode::TBarCode control;
   platform::Picture scratch;
@@ -249,13 +247,14 @@ TEST_F(LabelLayoutTest, RefusedBarcodeStopsTheBatchAtThatLabel) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).contains("12345A")) << e.what();
   }
   printObject.Abort();
-  platform::SetPrinter(nullptr);
   EXPECT_EQ(pdfjudge::Pages(pdf), -1);  // nothing printed
 }
 
 TEST_F(LabelLayoutTest, NoPrinterEndsTheJobQuietlyAfterSayingSo) {
-  platform::SetPrinter(std::make_unique<platform::SystemPrinterDevice>());
-  if (!platform::Printer().Printers().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  auto system = std::make_unique<platform::SystemPrinterDevice>();
+  if (!system->Printers().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  printObject.SetDevice(system.get());
+  device = std::move(system);
   layout.aabb = {"-;x;-"};
   layout.RunBatch();
   EXPECT_FALSE(layout.JobStarted);

@@ -199,7 +199,7 @@ TEST_F(PrintOptions, DialogChoosesThePagesAndReadsThePrinterPaper) {
   for (const Case &c : cases) {
     JobPages->FirstPage = 2;
     JobPages->LastPage = 3;
-    platform::Printer().ApplySettings(a4);
+    po_->Device().ApplySettings(a4);
     bool seen = false;
     QTimer::singleShot(0, [&] {
       auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());

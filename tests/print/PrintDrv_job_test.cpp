@@ -190,6 +190,41 @@ TEST_F(PrintEnd, WithoutPreviewEveryPageGoesOutAsOneDocument) {
   EXPECT_EQ(JobPages, nullptr) << "the page store goes with the job";
 }
 
+// Two print objects, each given a device of its own: each job goes to its
+// own file, laid out on that device's page (a letter page at 300 dpi and an
+// A4 page at 600 dpi), and the program's printer is not asked.
+TEST_F(PrintEnd, EachPrintObjectPrintsOnTheDeviceItIsGiven) {
+  const QString otherPdf = dir_.filePath(QStringLiteral("other.pdf"));
+  platform::PdfFileDevice other(otherPdf, 300);
+  TMWPrintObject second;
+  second.SetShowProgress(false);
+  second.SetShowPrintDialog(false);
+  second.SetPaperSize(PAPER_LETTER);
+  EXPECT_EQ(second.SetDevice(&other), nullptr) << "the program's printer before";
+  EXPECT_EQ(&second.Device(), &other);
+
+  ASSERT_TRUE(second.Start());
+  second.SetFontInfo(kSans);
+  second.WriteLine(1, 2, QStringLiteral("second"));
+  EXPECT_TRUE(second.Quit());
+  ASSERT_TRUE(po_->Start());
+  RecordPages(1);
+  EXPECT_TRUE(po_->Quit());
+
+  EXPECT_EQ(PrintedPages(), std::vector<QString>{QStringLiteral("body1")});
+  const auto otherPages = PdfWords(otherPdf);
+  ASSERT_EQ(otherPages.size(), 1u);
+  EXPECT_EQ(PageText(otherPages[0]), QStringLiteral("second"));
+  EXPECT_TRUE(
+      PdfInfo(otherPdf, QStringLiteral("Page size")).startsWith(QStringLiteral("612 x 792")))
+      << PdfInfo(otherPdf, QStringLiteral("Page size")).toStdString();
+  EXPECT_TRUE(PdfInfo(PdfPath(), QStringLiteral("Page size")).startsWith(QStringLiteral("595")))
+      << PdfInfo(PdfPath(), QStringLiteral("Page size")).toStdString();
+  // Both at 1 in from the page's left edge, whatever the device's dots.
+  ASSERT_EQ(otherPages[0].size(), 1u);
+  EXPECT_NEAR(otherPages[0][0].xMin, 72, 1.5);
+}
+
 TEST_F(PrintEnd, WithoutPageFeedAllPagesShareOneSheet) {
   po_->SetAutoPageFeed(false);
   ASSERT_TRUE(po_->Start());
@@ -256,7 +291,7 @@ TEST_F(PrintEnd, ASheetThePrinterCannotStartStopsThePrintPass) {
    private:
     bool failed_ = false;
   };
-  platform::SetPrinter(std::make_unique<SecondSheetFails>(PdfPath(), 300));
+  UseDevice(std::make_unique<SecondSheetFails>(PdfPath(), 300));
   ASSERT_TRUE(po_->Start());
   RecordPages(1);
   // The caller feeds two sheets of its own while the pass prints.

@@ -89,7 +89,7 @@ TEST(PrintObjectUnits, ConversionsAsWritten) {
 class PrintJob : public PrintTest {};
 
 TEST_F(PrintJob, StartWithoutPrinterShowsTheMessageAndStaysIdle) {
-  platform::SetPrinter(std::make_unique<NoPrinterDevice>(PdfPath()));
+  UseDevice(std::make_unique<NoPrinterDevice>(PdfPath()));
   EXPECT_FALSE(po_->Start());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("打印机没有安装."));
@@ -109,7 +109,7 @@ TEST_F(PrintJob, StartRecordsPrintableAreaAndPagingMode) {
   EXPECT_EQ(TotalPages, 1);
   EXPECT_EQ(JobPages->FirstPage, 1);
   EXPECT_EQ(JobPages->LastPage, 1);
-  EXPECT_EQ(platform::Printer().Settings().paperCode, 9) << "A4 is written to the printer";
+  EXPECT_EQ(po_->Device().Settings().paperCode, 9) << "A4 is written to the printer";
   EXPECT_EQ(PaperWidthInches, 8.3f);
   EXPECT_EQ(po_->TotalPageWidthPixels, 796);
   EXPECT_EQ(po_->TotalPageHeightPixels, 1123);
@@ -129,13 +129,13 @@ TEST_F(PrintJob, AbortReleasesTheJobAndGivesThePrinterItsSettingsBack) {
   platform::DeviceSettings own;
   own.paperCode = 1;
   own.orientationCode = platform::kOrientationLandscape;
-  platform::Printer().ApplySettings(own);
+  po_->Device().ApplySettings(own);
   int done = 0;
   po_->PrintDone = [&](QObject *) { ++done; };
   po_->SetPaperSize(PAPER_A5);
   ASSERT_TRUE(po_->Start());
-  EXPECT_EQ(platform::Printer().Settings().paperCode, 11);
-  EXPECT_EQ(platform::Printer().Settings().orientationCode, platform::kOrientationPortrait);
+  EXPECT_EQ(po_->Device().Settings().paperCode, 11);
+  EXPECT_EQ(po_->Device().Settings().orientationCode, platform::kOrientationPortrait);
   po_->CreateColumn(2, 1, 2);
   po_->Abort();
   EXPECT_FALSE(po_->PrintingStatus());
@@ -143,8 +143,8 @@ TEST_F(PrintJob, AbortReleasesTheJobAndGivesThePrinterItsSettingsBack) {
   EXPECT_EQ(TotalPages, 0);
   EXPECT_EQ(done, 1);
   EXPECT_EQ(po_->ColumnInformation[1].Length, 0.0f);
-  EXPECT_EQ(platform::Printer().Settings().paperCode, 1);
-  EXPECT_EQ(platform::Printer().Settings().orientationCode, platform::kOrientationLandscape);
+  EXPECT_EQ(po_->Device().Settings().paperCode, 1);
+  EXPECT_EQ(po_->Device().Settings().orientationCode, platform::kOrientationLandscape);
 }
 
 TEST_F(PrintJob, MarginCorrectionsOnALetterPreviewPage) {

@@ -10,24 +10,20 @@ void PrintTest::SetUp() {
     boxes_.push_back(r);
     return answer_;
   });
-  UsePdfPrinter(600, QMarginsF(0.25, 0.125, 0.25, 0.5));
   po_ = std::make_unique<TMWPrintObject>();
   po_->SetShowProgress(false);
+  UsePdfPrinter(600, QMarginsF(0.25, 0.125, 0.25, 0.5));
 }
 
 void PrintTest::TearDown() {
   if (po_ && po_->PrintingStatus()) po_->Abort();
   po_.reset();
+  device_.reset();
   platform::SetBoxHandler(previous_handler_);
-  auto mine = platform::SetPrinter(std::move(previous_printer_));
 }
 
 platform::PdfFileDevice &PrintTest::UsePdfPrinter(int resolution, QMarginsF unprintable) {
-  auto device = std::make_unique<platform::PdfFileDevice>(PdfPath(), resolution, unprintable);
-  platform::PdfFileDevice &ref = *device;
-  auto old = platform::SetPrinter(std::move(device));
-  if (!previous_printer_) previous_printer_ = std::move(old);
-  return ref;
+  return UseDevice(std::make_unique<platform::PdfFileDevice>(PdfPath(), resolution, unprintable));
 }
 
 std::vector<CommandSet> PrintTest::Kinds(int page) const {

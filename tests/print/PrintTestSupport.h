@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up for print engine tests: a PDF-file device standing in for the
-// printer, recorded message boxes, and readers for recorded pages and for
+// Shared set-up for print engine tests: a PDF-file device given to the print
+// object as its printer, recorded message boxes, and readers for recorded pages and for
 // the words pdftotext finds in a PDF.
 #include <gtest/gtest.h>
 
@@ -29,9 +29,17 @@ class PrintTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Replaces the printer with a PDF device of that resolution and
-  // unprintable strips (inches: left, top, right, bottom).
+  // Gives the print object a PDF device of that resolution and unprintable
+  // strips (inches: left, top, right, bottom) in place of its device.
   platform::PdfFileDevice &UsePdfPrinter(int resolution, QMarginsF unprintable = QMarginsF());
+  // Gives the print object that device in place of its device.
+  template <typename Device>
+  Device &UseDevice(std::unique_ptr<Device> device) {
+    Device &ref = *device;
+    po_->SetDevice(device.get());
+    device_ = std::move(device);
+    return ref;
+  }
   QString PdfPath() const { return dir_.filePath(QStringLiteral("out.pdf")); }
 
   // Kinds recorded on a page of the running job.
@@ -49,10 +57,10 @@ class PrintTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::vector<platform::BoxRequest> boxes_;
   platform::BoxAnswer answer_ = platform::BoxAnswer::Yes;
+  std::unique_ptr<platform::PrinterDevice> device_;  // outlives po_
   std::unique_ptr<TMWPrintObject> po_;
 
  private:
-  std::unique_ptr<platform::PrinterDevice> previous_printer_;
   platform::BoxHandler previous_handler_;
 };
 
