@@ -8,10 +8,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "print/PrintDrv.h"
-
-TMWPrintObject *ProgressPrintObject = nullptr;
-
 namespace {
 void SetBackground(QWidget *w, const QColor &color) {
   QPalette p = w->palette();
@@ -106,5 +102,6 @@ void TPrintBarForm::SetDisplayText(const QString &s) {
 }
 
 void TPrintBarForm::CancelBtnClick() {
-  if (ProgressPrintObject) ProgressPrintObject->OnCancelPrint();
+  // A copy: the cancel may end the job and, with it, this window.
+  if (const std::function<void()> cancel = Cancel) cancel();
 }

@@ -5,13 +5,12 @@
 // and its cancel button stay alive while the job runs.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QFrame;
 class QProgressBar;
 class QPushButton;
-
-class TMWPrintObject;
 
 class TPrintBarForm : public QWidget {
   Q_OBJECT
@@ -23,6 +22,9 @@ class TPrintBarForm : public QWidget {
   void IncBar(int x);
   void SetDisplayText(const QString &s);
   void CancelBtnClick();
+  // What the cancel button asks for: the job's cancel (which asks the user
+  // first). May be empty.
+  std::function<void()> Cancel;
 
   QFrame *PrintPanel = nullptr;
   QLabel *PrintCaption = nullptr;
@@ -44,7 +46,3 @@ class TPrintBarForm : public QWidget {
   // above it and is not shut out by its modality.
   QPointer<QWidget> owner_;
 };
-
-// The print object whose progress window is showing; the cancel button asks
-// it to cancel.
-extern TMWPrintObject *ProgressPrintObject;

@@ -101,7 +101,6 @@ TMWPrintObject::~TMWPrintObject() {
   OnNewPage = AfterNewPage = OnCancel = BeforePrint = AfterPrint = OnLastPage = OnFirstPage =
       PrintDone = nullptr;
   if (PrintingOK && !ImagePrinting) ReleaseJob();
-  if (ProgressPrintObject == this) ProgressPrintObject = nullptr;
   if (JobPrintObject == this) JobPrintObject = nullptr;
 }
 
@@ -703,7 +702,7 @@ bool TMWPrintObject::Start() {
     ProgressBar->SetPanelColor(platform::ToQColor(BarFormColor));
     ProgressBar->SetCaptionColor(platform::ToQColor(BarTextColor));
     ProgressBar->CancelBtn->setVisible(ShowCancel);
-    ProgressPrintObject = this;
+    ProgressBar->Cancel = [this] { OnCancelPrint(); };
     ProgressBar->SetDisplayText(QStringLiteral("正在生成打印数据，请稍等....."));
     ProgressBar->CancelBtn->setText(QStringLiteral("取消"));
     ProgressBar->PrintBar->setMaximum(ProgressMax);
@@ -1005,7 +1004,6 @@ void TMWPrintObject::ReleaseJob() {
   progress_.reset();
   ProgressBar = nullptr;
   BarShowing = false;
-  if (ProgressPrintObject == this) ProgressPrintObject = nullptr;
   JobPages.reset();
   // The preview of a job that ends without being shown goes with the job.
   if (preview_) delete preview_.data();

@@ -36,7 +36,6 @@ void TMWPrintObject::CloseProgress() {
   progress_.reset();
   ProgressBar = nullptr;
   BarShowing = false;
-  if (ProgressPrintObject == this) ProgressPrintObject = nullptr;
 }
 
 bool TMWPrintObject::ShowPreview() {
@@ -460,7 +459,7 @@ bool TMWPrintObject::PrintFromPreview() {
                         main->y() + (main->height() - ProgressBar->height()) / 3);
     ProgressBar->show();
     ProgressBar->UpdateBar(0);
-    ProgressPrintObject = this;
+    ProgressBar->Cancel = [this] { OnCancelPrint(); };
     BarShowing = true;
   }
 

@@ -54,7 +54,6 @@ TEST_F(ProgressCancel, ConfirmedCancelStopsRecordingAndFiresOnCancel) {
     ASSERT_TRUE(po_->Start());
     ASSERT_NE(po_->ProgressBar, nullptr);
     EXPECT_FALSE(po_->ProgressBar->CancelBtn->isHidden());
-    EXPECT_EQ(ProgressPrintObject, po_.get());
     po_->ProgressBar->CancelBtn->click();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("放异打印吗？"));
