@@ -16,7 +16,6 @@
 #include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
-#include "print/PrintDrv.h"
 
 std::unique_ptr<TMWPages> JobPages;
 int TotalPages = 0;
@@ -217,9 +216,6 @@ void TMWPages::StoreFontAngle(int angle) {
 
 TPreviewForm *CurrentPreview = nullptr;
 TPageImage *DisplayPage = nullptr;
-TMWPrintObject *JobPrintObject = nullptr;
-float PaperWidthInches = 0;
-float PaperHeightInches = 0;
 
 int ScreenPixelsPerInch() {
   const QScreen *screen = QGuiApplication::primaryScreen();
@@ -282,10 +278,6 @@ TPageImage *TPreviewForm::GetCurrentPage() const {
   return DisplayPage;
 }
 
-void TPreviewForm::SetPreviewPrn(TMWPrintObject *prn) {
-  JobPrintObject = prn;
-}
-
 int TPreviewForm::GetWidth() {
   const float inches = CanvasOrient == poPortrait ? PaperWidthInches : PaperHeightInches;
   const float pixels = NormalPixelsPerInch * inches;
@@ -305,7 +297,6 @@ int TPreviewForm::GetHeight() {
 
 void TPreviewForm::Abort() {
   CurrentPage = 0;
-  TotalPages = 0;
   ClearDisplayPage();
 }
 
@@ -411,12 +402,5 @@ bool TMWPages::SetPrintOptions(platform::PrinterDevice &device) {
   // print engine, so no page list reaches the printing system.
   printer->setPrintRange(QPrinter::AllPages);
   printer->setPageRanges(QPageRanges());
-  const platform::DeviceSettings settings = device.Settings();
-  if (JobPrintObject) {
-    JobPrintObject->SetOrientation(
-        settings.orientationCode == platform::kOrientationPortrait ? poPortrait : poLandscape);
-    const int paper = PaperSizeForDeviceCode(settings.paperCode);
-    if (paper >= 0) JobPrintObject->SetPaperSize(static_cast<PaperSizes>(paper));
-  }
   return true;
 }

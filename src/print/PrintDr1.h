@@ -688,6 +688,23 @@ class TPageImage : public QWidget {
   std::unique_ptr<platform::Canvas> canvas_;
 };
 
+// What the preview window asks of the job it shows, and nothing more.
+class PreviewJob {
+ public:
+  virtual ~PreviewJob() = default;
+  // Pages recorded so far.
+  virtual int PageCount() const = 0;
+  // Replays page n (from 1) onto the image, scaled by scale (1 is 100 %).
+  virtual void ReplayPage(int page, TPageImage &image, float scale) = 0;
+  // The print pass onto the job's printer, at full size; false when the
+  // printer did not get the document (the user has been told).
+  virtual bool PrintPages() = 0;
+  // Every page into a PDF file, as printing puts them on paper.
+  virtual bool SavePdf(const QString &fileName) = 0;
+  // Whether the job's printer only stands in for one that is not installed.
+  virtual bool PrinterMissing() const = 0;
+};
+
 // The preview window: the page image a job is laid out on, its page size
 // and orientation, abort and clearing (what the print object uses), and the
 // window the user sees at the end of a job with preview: a tool bar with
@@ -708,7 +725,11 @@ class TPreviewForm : public QDialog {
 
   TPageImage *GetCurrentPage() const;
   int GetPageNumber() const { return CurrentPage; }
-  void SetPreviewPrn(TMWPrintObject *prn);
+  // The job shown; nullptr for none. The job outlives the window or is
+  // taken away first.
+  void SetPreviewPrn(PreviewJob *job) { job_ = job; }
+  // The job's paper in inches, as it stands in portrait.
+  float PaperWidthInches = 0, PaperHeightInches = 0;
   void SetOrient(TPrinterOrientation orient) { CanvasOrient = orient; }
   // Page size in pixels at 100 %.
   int GetWidth();
@@ -775,14 +796,14 @@ class TPreviewForm : public QDialog {
   std::array<QLabel *, 3> status_panels_{};
   bool keys_watched_ = false;
   bool print_pass_ = false;
+  int PageTotal() const { return job_ ? job_->PageCount() : 0; }
+  PreviewJob *job_ = nullptr;
+  float scale_ = 1.0f;  // of the zoom chosen
 };
 
 // Shared state of the running job's preview.
 extern TPreviewForm *CurrentPreview;
 extern TPageImage *DisplayPage;
-extern TMWPrintObject *JobPrintObject;
-extern float PaperWidthInches;
-extern float PaperHeightInches;
 
 // How the print dialog is shown: exec() by default. A test (or a headless
 // tool) may answer it instead; returns the previous runner.

@@ -28,7 +28,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDr1.h"
-#include "print/PrintDrv.h"
 
 // ------------------------------------------------------------------ pictures
 
@@ -238,10 +237,10 @@ void TPreviewForm::FormShow() {
   ZoomFactor->setCurrentIndex(std::clamp(StartPercent, 0, 4));
   CurrentPage = 1;
   PgNumb->setText(QStringLiteral("1"));
-  LastPage->setToolTip(QStringLiteral("last page (%1)").arg(TotalPages));
+  LastPage->setToolTip(QStringLiteral("last page (%1)").arg(PageTotal()));
   platform::RunGuarded([this] { ZoomFactorChange(); });
   UpdatePageButtons();
-  status_panels_[0]->setText(QStringLiteral("共　：%1页").arg(TotalPages));
+  status_panels_[0]->setText(QStringLiteral("共　：%1页").arg(PageTotal()));
 }
 
 // --------------------------------------------------------------------- zoom
@@ -258,7 +257,7 @@ void TPreviewForm::ZoomFactorChange() {
   // The drawing surface keeps its 2000 x 2000; a larger page is cut there.
   DisplayPage->resize(std::min(w, 2000), std::min(h, 2000));
   DisplayPage->Canvas().SetPixelsPerInch(static_cast<int>(NormalPixelsPerInch * scale));
-  if (JobPrintObject) JobPrintObject->SetScale(scale);
+  scale_ = scale;
   if (CurrentPage == 1) {
     CopyCurrentCanvas();
   } else {
@@ -275,9 +274,8 @@ void TPreviewForm::CopyCurrentCanvas() {
   if (print_pass_) return;
   try {
     ClearDisplayPage();
-    if (!JobPrintObject) return;
-    JobPrintObject->SetPrnPrinter(DisplayPage);
-    JobPrintObject->PrintPage(JobPages ? JobPages->Get(CurrentPage) : nullptr, CurrentPage);
+    if (!job_ || !DisplayPage) return;
+    job_->ReplayPage(CurrentPage, *DisplayPage, scale_);
   } catch (const std::exception &) {
     platform::ShowMessage(QStringLiteral("There was an error displaying the page."));
     throw;
@@ -316,8 +314,8 @@ void TPreviewForm::UpdatePageButtons() {
   const int n = PageBoxNumber();
   FirstPage->setEnabled(n > 1);
   PrevPage->setEnabled(n > 1);
-  NextPage->setEnabled(n < TotalPages);
-  LastPage->setEnabled(n < TotalPages);
+  NextPage->setEnabled(n < PageTotal());
+  LastPage->setEnabled(n < PageTotal());
 }
 
 void TPreviewForm::PgNumbExit() {
@@ -330,7 +328,7 @@ void TPreviewForm::PgNumbExit() {
       throw platform::Exception(
           platform::ErrorKind::BadInput,
           QStringLiteral("'%1' is not a valid integer value").arg(PgNumb->text()));
-    if (n > TotalPages) n = TotalPages;
+    if (n > PageTotal()) n = PageTotal();
     if (n < 1) n = 1;
     PgNumb->setText(QString::number(n));
     CurrentPage = n;
@@ -358,7 +356,7 @@ void TPreviewForm::PrevPageClick() {
 
 void TPreviewForm::NextPageClick() {
   const int n = PageBoxNumber();
-  if (n < TotalPages) {
+  if (n < PageTotal()) {
     PgNumb->setText(QString::number(n + 1));
     PgNumbExit();
   }
@@ -366,7 +364,7 @@ void TPreviewForm::NextPageClick() {
 }
 
 void TPreviewForm::LastPageClick() {
-  PgNumb->setText(QString::number(TotalPages));
+  PgNumb->setText(QString::number(PageTotal()));
   PgNumbExit();
   UpdatePageButtons();
 }
@@ -460,8 +458,6 @@ bool TPreviewForm::FormKeyDown(QKeyEvent *key) {
 
 void TPreviewForm::RunPass(const std::function<void()> &pass) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const float kept = JobPrintObject->GetScale();
-  JobPrintObject->SetScale(1);
   // The pass turns the message loop after every page: the tool bar and the
   // page pane are shut meanwhile, and the handlers do nothing.
   print_pass_ = true;
@@ -476,24 +472,23 @@ void TPreviewForm::RunPass(const std::function<void()> &pass) {
   Panel2->setEnabled(true);
   PreviewPane->setEnabled(true);
   UpdatePageButtons();
-  if (JobPrintObject) JobPrintObject->SetScale(kept);
   QApplication::restoreOverrideCursor();
 }
 
 void TPreviewForm::PrintBtnClick() {
-  if (!JobPrintObject || print_pass_) return;
+  if (!job_ || print_pass_) return;
   // Previewed without a printer: the pages can go into a PDF file.
-  if (JobPrintObject->Device().StandsInForPrinter()) {
+  if (job_->PrinterMissing()) {
     platform::ShowMessage(
         QStringLiteral("没有安装打印机，不能打印。可以把标签存为PDF文件，以后再打印。"));
     SavePdfClick();
     return;
   }
-  RunPass([] { JobPrintObject->PrintFromPreview(); });
+  RunPass([this] { job_->PrintPages(); });
 }
 
 void TPreviewForm::SavePdfClick() {
-  if (!JobPrintObject || print_pass_) return;
+  if (!job_ || print_pass_) return;
   // In the folder of the last file chosen (the documents folder at first).
   const QString suggested =
       QStringLiteral("标签-%1.pdf")
@@ -503,5 +498,5 @@ void TPreviewForm::SavePdfClick() {
                                    suggested, QStringLiteral("PDF 文件 (*.pdf)")});
   if (fileName.isEmpty()) return;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".pdf");
-  RunPass([&fileName] { JobPrintObject->SaveToPdf(fileName); });
+  RunPass([this, &fileName] { job_->SavePdf(fileName); });
 }

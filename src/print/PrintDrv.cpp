@@ -101,7 +101,7 @@ TMWPrintObject::~TMWPrintObject() {
   OnNewPage = AfterNewPage = OnCancel = BeforePrint = AfterPrint = OnLastPage = OnFirstPage =
       PrintDone = nullptr;
   if (PrintingOK && !ImagePrinting) ReleaseJob();
-  if (JobPrintObject == this) JobPrintObject = nullptr;
+  if (preview_) preview_->SetPreviewPrn(nullptr);
 }
 
 platform::Canvas *TMWPrintObject::Canvas() const {
@@ -682,8 +682,12 @@ bool TMWPrintObject::Start() {
   }
   ReadPrinterSpecs(true);
   WritePrinterSpecs(false);
-  PaperWidthInches = CustomPaper() ? CustomPaperWidth : PaperSizeData(PaperDimension).width;
-  PaperHeightInches = CustomPaper() ? CustomPaperHeight : PaperSizeData(PaperDimension).height;
+  if (!ImagePrinting) {
+    CurrentPreview->PaperWidthInches =
+        CustomPaper() ? CustomPaperWidth : PaperSizeData(PaperDimension).width;
+    CurrentPreview->PaperHeightInches =
+        CustomPaper() ? CustomPaperHeight : PaperSizeData(PaperDimension).height;
+  }
   SetPreviewMode(!ImagePrinting);
   if (!ImagePrinting) {
     JobPages = std::make_unique<TMWPages>();
@@ -1007,7 +1011,6 @@ void TMWPrintObject::ReleaseJob() {
   JobPages.reset();
   // The preview of a job that ends without being shown goes with the job.
   if (preview_) delete preview_.data();
-  if (JobPrintObject == this) JobPrintObject = nullptr;
 }
 
 void TMWPrintObject::Abort() {
@@ -1021,6 +1024,7 @@ void TMWPrintObject::Abort() {
   EndStream(false);
   if (PreviewMode) {
     if (CurrentPreview) CurrentPreview->Abort();
+    TotalPages = 0;
   } else {
     Device().AbortDoc();
   }

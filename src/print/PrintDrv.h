@@ -120,7 +120,7 @@ struct TColumnEntry {
   float Length = 0;
 };
 
-class TMWPrintObject : public QObject {
+class TMWPrintObject : public QObject, public PreviewJob {
   Q_OBJECT
  public:
   explicit TMWPrintObject(QObject *AOwner = nullptr);
@@ -390,6 +390,13 @@ class TMWPrintObject : public QObject {
   // leaves it as it was. False when nothing was written (the reason shown,
   // a cancel excepted).
   bool SaveToPdf(const QString &fileName);
+  // The preview window's view of the job: its pages, replayed at the
+  // preview's zoom, and the print pass and the PDF file at full size.
+  int PageCount() const override { return TotalPages; }
+  void ReplayPage(int page, TPageImage &image, float scale) override;
+  bool PrintPages() override;
+  bool SavePdf(const QString &fileName) override;
+  bool PrinterMissing() const override;
   // Empties header, footer and page-number lines and the columns.
   void ClearLayout();
 

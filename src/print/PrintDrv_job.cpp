@@ -340,6 +340,44 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
   }
 }
 
+// ------------------------------------------------------- the preview's view
+
+void TMWPrintObject::ReplayPage(int page, TPageImage &image, float scale) {
+  SetPrnPrinter(&image);
+  SetScale(scale);
+  PrintPage(JobPages ? JobPages->Get(page) : nullptr, page);
+}
+
+namespace {
+// Runs a pass at full size; the print object's zoom comes back after it.
+template <typename Pass>
+bool AtFullSize(TMWPrintObject &p, Pass &&pass) {
+  const float kept = p.GetScale();
+  p.SetScale(1);
+  bool done = false;
+  try {
+    done = pass();
+  } catch (...) {
+    p.SetScale(kept);
+    throw;
+  }
+  p.SetScale(kept);
+  return done;
+}
+}  // namespace
+
+bool TMWPrintObject::PrintPages() {
+  return AtFullSize(*this, [this] { return PrintFromPreview(); });
+}
+
+bool TMWPrintObject::SavePdf(const QString &fileName) {
+  return AtFullSize(*this, [&] { return SaveToPdf(fileName); });
+}
+
+bool TMWPrintObject::PrinterMissing() const {
+  return Device().StandsInForPrinter();
+}
+
 // -------------------------------------------------------------- streaming
 
 void TMWPrintObject::StreamPages(int upTo) {
@@ -434,8 +472,15 @@ bool TMWPrintObject::PrintFromPreview() {
   if (!JobPages) return true;
   AutoPaging = false;
   WritePrinterSpecs(false);
-  if (ShowDialog && !JobPages->SetPrintOptions(Device()))
-    return true;  // the user chose not to print
+  if (ShowDialog) {
+    if (!JobPages->SetPrintOptions(Device())) return true;  // the user chose not to print
+    // The pages go out on the paper and orientation chosen in the dialog.
+    const platform::DeviceSettings chosen = Device().Settings();
+    SetOrientation(chosen.orientationCode == platform::kOrientationPortrait ? poPortrait
+                                                                            : poLandscape);
+    const int paper = PaperSizeForDeviceCode(chosen.paperCode);
+    if (paper >= 0) SetPaperSize(static_cast<PaperSizes>(paper));
+  }
 
   const bool wasActive = PrintingOK;
   PreviewMode = false;

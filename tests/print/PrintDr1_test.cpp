@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
 #include <QPainter>
 #include <QTimer>
 
@@ -139,8 +140,8 @@ TEST(PreviewSurface, PageSizeFollowsPaperAndOrientation) {
       {TBA1, poPortrait, 0, 0},
   };
   for (const Row &r : rows) {
-    PaperWidthInches = PaperSizeData(r.paper).width;
-    PaperHeightInches = PaperSizeData(r.paper).height;
+    form.PaperWidthInches = PaperSizeData(r.paper).width;
+    form.PaperHeightInches = PaperSizeData(r.paper).height;
     form.SetOrient(r.orient);
     EXPECT_EQ(form.GetWidth(), r.width)
         << "paper " << int(r.paper) << " orientation " << int(r.orient);
@@ -149,16 +150,14 @@ TEST(PreviewSurface, PageSizeFollowsPaperAndOrientation) {
   }
 }
 
-TEST(PreviewSurface, AbortWhitensThePageAndZeroesTheTotal) {
+TEST(PreviewSurface, AbortWhitensThePageAndGoesBeforeThePages) {
   TPreviewForm form;
   platform::Canvas &canvas = DisplayPage->Canvas();
   canvas.brush().color = clBlack;
   canvas.FillRect(QRect(0, 0, 300, 300));
   ASSERT_EQ(canvas.Pixel(100, 100), clBlack);
-  TotalPages = 5;
   form.CurrentPage = 3;
   form.Abort();
-  EXPECT_EQ(TotalPages, 0);
   EXPECT_EQ(form.CurrentPage, 0);
   EXPECT_EQ(canvas.Pixel(100, 100), clWhite);
   EXPECT_EQ(canvas.brush().color, clBlack) << "clearing keeps the brush colour";
@@ -179,39 +178,40 @@ TEST(PreviewSurface, ClosingReleasesThePageImage) {
 class PrintOptions : public PrintTest {};
 
 TEST_F(PrintOptions, DialogChoosesThePagesAndReadsThePrinterPaper) {
+  po_->SetShowPrintDialog(true);
   ASSERT_TRUE(po_->Start());
   for (int i = 0; i < 4; ++i) po_->PageFeed();
-  ASSERT_EQ(TotalPages, 5);
-  JobPages->FirstPage = 1;
-  JobPages->LastPage = 5;
+  ASSERT_EQ(po_->PageCount(), 5);
+  po_->DryRun = false;  // recording ends, as at Quit; the preview's print button follows
 
-  // The printer's settings after the dialog: A4, landscape.
+  // The printer's settings chosen in the dialog: A4, landscape.
   platform::DeviceSettings a4;
   a4.paperCode = 9;
   a4.orientationCode = platform::kOrientationLandscape;
 
   struct Case {
     bool accept;
-    bool result;
     PaperSizes paper;
     TPrinterOrientation orientation;
-  } cases[] = {{false, false, PAPER_LETTER, poPortrait}, {true, true, PAPER_A4, poLandscape}};
+  } cases[] = {{false, PAPER_LETTER, poPortrait}, {true, PAPER_A4, poLandscape}};
   for (const Case &c : cases) {
     JobPages->FirstPage = 2;
     JobPages->LastPage = 3;
-    po_->Device().ApplySettings(a4);
     bool seen = false;
     QTimer::singleShot(0, [&] {
       auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
       if (!dialog) return;
       seen = true;
+      po_->Device().ApplySettings(a4);
       c.accept ? dialog->accept() : dialog->reject();
     });
-    EXPECT_EQ(JobPages->SetPrintOptions(po_->Device()), c.result);
+    EXPECT_TRUE(po_->PrintPages()) << "a dialog the user cancels is no failure";
     EXPECT_TRUE(seen);
+    EXPECT_EQ(QFile::exists(PdfPath()), c.accept) << "printed only when accepted";
     EXPECT_EQ(JobPages->FirstPage, c.accept ? 1 : 2) << "all pages when the range is left alone";
     EXPECT_EQ(JobPages->LastPage, c.accept ? 5 : 3);
     EXPECT_EQ(po_->PaperSize(), c.paper);
     EXPECT_EQ(po_->Orientation(), c.orientation);
   }
+  EXPECT_EQ(PdfInfo(PdfPath(), QStringLiteral("Pages")), QStringLiteral("5"));
 }

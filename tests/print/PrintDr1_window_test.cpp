@@ -96,7 +96,7 @@ TEST_F(PreviewWindow, ShowsAsTheUserSeesIt) {
 }
 
 TEST_F(PreviewWindow, EveryZoomEntryDrawsAtItsOwnScale) {
-  RunPreview(2, [](TPreviewForm &form) {
+  RunPreview(2, [this](TPreviewForm &form) {
     struct Row {
       const char *entry;
       float scale;
@@ -110,7 +110,7 @@ TEST_F(PreviewWindow, EveryZoomEntryDrawsAtItsOwnScale) {
       form.ZoomFactorChange();
       EXPECT_EQ(form.ZoomFactor->currentText(), QString::fromUtf8(rows[i].entry));
       EXPECT_EQ(DisplayPage->size(), rows[i].size) << rows[i].entry;
-      EXPECT_EQ(JobPrintObject->GetScale(), rows[i].scale) << rows[i].entry;
+      EXPECT_EQ(po_->GetScale(), rows[i].scale) << rows[i].entry;
       EXPECT_EQ(DisplayPage->Canvas().PixelsPerInch(), int(96 * rows[i].scale)) << rows[i].entry;
       EXPECT_EQ(ShownMark(rows[i].scale), 1) << rows[i].entry;
     }
@@ -204,7 +204,7 @@ TEST_F(PreviewWindow, PrintsAtFullScaleAndKeepsItsZoom) {
   RunPreview(3, [this](TPreviewForm &form) {
     form.PrintBtn->click();
     EXPECT_EQ(PdfInfo(PdfPath(), QStringLiteral("Pages")), QStringLiteral("3"));
-    EXPECT_EQ(JobPrintObject->GetScale(), 0.64f);
+    EXPECT_EQ(po_->GetScale(), 0.64f);
     EXPECT_TRUE(form.isVisible()) << "the window stays open after printing";
     form.NextPage->click();
     EXPECT_EQ(ShownMark(0.64f), 2) << "drawn at the zoom chosen before printing";
@@ -357,7 +357,7 @@ TEST_F(PreviewWindow, ClicksDuringAPrintPassChangeNothing) {
     ASSERT_TRUE(shown && form.isVisible()) << "Close did nothing during the pass";
     EXPECT_EQ(form.CurrentPage, 1);
     EXPECT_EQ(form.ZoomFactor->currentText(), QStringLiteral("70 %"));
-    EXPECT_EQ(JobPrintObject->GetScale(), 0.64f);
+    EXPECT_EQ(po_->GetScale(), 0.64f);
     EXPECT_TRUE(form.NextPage->isEnabled()) << "the tool bar works again after the pass";
     form.NextPage->click();
     EXPECT_EQ(ShownMark(0.64f), 2);

@@ -110,7 +110,7 @@ TEST_F(PrintJob, StartRecordsPrintableAreaAndPagingMode) {
   EXPECT_EQ(JobPages->FirstPage, 1);
   EXPECT_EQ(JobPages->LastPage, 1);
   EXPECT_EQ(po_->Device().Settings().paperCode, 9) << "A4 is written to the printer";
-  EXPECT_EQ(PaperWidthInches, 8.3f);
+  EXPECT_EQ(CurrentPreview->PaperWidthInches, 8.3f);
   EXPECT_EQ(po_->TotalPageWidthPixels, 796);
   EXPECT_EQ(po_->TotalPageHeightPixels, 1123);
   EXPECT_EQ(po_->GutterLeft, 0) << "the preview page has no unprintable strips";
