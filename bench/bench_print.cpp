@@ -47,8 +47,8 @@ void RecordLabels(TMWPrintObject &po, int pages) {
     }
   }
   po.DryRun = false;  // recording ends, as at Quit
-  JobPages->FirstPage = 1;
-  JobPages->LastPage = JobPages->Count();
+  po.Pages()->FirstPage = 1;
+  po.Pages()->LastPage = po.Pages()->Count();
 }
 }  // namespace
 
@@ -56,11 +56,11 @@ static void BM_PreviewPageReplay(benchmark::State &state) {
   TMWPrintObject po;
   RecordLabels(po, 1);
   for (auto _ : state) {
-    CurrentPreview->ClearDisplayPage();
-    po.SetPrnPrinter(DisplayPage);
+    po.PreviewWindow()->ClearDisplayPage();
+    po.SetPrnPrinter(po.PreviewWindow()->DisplayPage);
     po.SetScale(1);
-    po.PrintPage(JobPages->Get(1), 1);
-    DisplayPage->Canvas().End();
+    po.PrintPage(po.Pages()->Get(1), 1);
+    po.PreviewWindow()->DisplayPage->Canvas().End();
   }
   po.Abort();
 }

@@ -17,9 +17,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 
-std::unique_ptr<TMWPages> JobPages;
-int TotalPages = 0;
-
 // ----------------------------------------------------------------- records
 
 TMWGraphic::TMWGraphic(float x, float y, float h, float w, const TPicture &source, int imageType)
@@ -214,9 +211,6 @@ void TMWPages::StoreFontAngle(int angle) {
 
 // ------------------------------------------------------ preview page image
 
-TPreviewForm *CurrentPreview = nullptr;
-TPageImage *DisplayPage = nullptr;
-
 int ScreenPixelsPerInch() {
   const QScreen *screen = QGuiApplication::primaryScreen();
   return screen ? qRound(screen->logicalDotsPerInch()) : 96;
@@ -243,9 +237,7 @@ void TPageImage::MakeImage() {
   image_ = std::move(full);
 }
 
-TPageImage::~TPageImage() {
-  if (DisplayPage == this) DisplayPage = nullptr;
-}
+TPageImage::~TPageImage() = default;
 
 void TPageImage::paintEvent(QPaintEvent *) {
   canvas_->End();  // the image has one painter at a time
@@ -254,10 +246,7 @@ void TPageImage::paintEvent(QPaintEvent *) {
   p.drawImage(0, 0, image_);
 }
 
-TPreviewForm::~TPreviewForm() {
-  if (CurrentPreview == this) CurrentPreview = nullptr;
-  if (DisplayPage && DisplayPage->window() == this) DisplayPage = nullptr;
-}
+TPreviewForm::~TPreviewForm() {}
 
 void TPreviewForm::FormCreate() {
   CurrentPage = 1;
@@ -322,11 +311,7 @@ void TPreviewForm::closeEvent(QCloseEvent *event) {
 }
 
 void TPreviewForm::FormClose() {
-  if (DisplayPage && DisplayPage->window() == this) {
-    delete DisplayPage;
-    DisplayPage = nullptr;
-  }
-  if (CurrentPreview == this) CurrentPreview = nullptr;
+  delete DisplayPage.data();
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -356,20 +341,19 @@ int TMWPages::PrintCount() const {
   return std::max(0, LastPage + 1 - FirstPage);
 }
 
-bool TMWPages::SetPrintOptions(platform::PrinterDevice &device) {
-  if (!CurrentPreview) return false;
-  if (!CurrentPreview->PrintDialog1) {
+bool TMWPages::SetPrintOptions(platform::PrinterDevice &device, TPreviewForm *preview) {
+  if (!preview) return false;
+  if (!preview->PrintDialog1) {
     QPrinter *const own = device.DialogPrinter();
     QPrinter *printer = own ? own : new QPrinter;
-    CurrentPreview->PrintDialog1 = new QPrintDialog(printer, CurrentPreview);
+    preview->PrintDialog1 = new QPrintDialog(printer, preview);
     if (!own)
-      QObject::connect(CurrentPreview->PrintDialog1, &QObject::destroyed,
-                       [printer] { delete printer; });
+      QObject::connect(preview->PrintDialog1, &QObject::destroyed, [printer] { delete printer; });
   }
-  QPrintDialog *dialog = CurrentPreview->PrintDialog1;
+  QPrintDialog *dialog = preview->PrintDialog1;
   dialog->setOptions(QAbstractPrintDialog::PrintPageRange);
-  dialog->setMinMax(1, std::max(1, TotalPages));
-  dialog->setFromTo(1, std::max(1, TotalPages));
+  dialog->setMinMax(1, std::max(1, Count()));
+  dialog->setFromTo(1, std::max(1, Count()));
   dialog->setPrintRange(QAbstractPrintDialog::AllPages);
   const QString printerBefore = dialog->printer()->printerName();
   const int answer = DialogRunner() ? DialogRunner()(*dialog) : dialog->exec();
@@ -383,9 +367,8 @@ bool TMWPages::SetPrintOptions(platform::PrinterDevice &device) {
     // A page list ("2,4") prints those pages, each once; ranges come sorted
     // and merged.
     for (const QPageRanges::Range &r : ranges)
-      for (int p = std::max(r.from, 1); p <= std::min(r.to, TotalPages); ++p) Chosen.push_back(p);
-    if (Chosen.empty())
-      Chosen.push_back(std::clamp(ranges.front().from, 1, std::max(1, TotalPages)));
+      for (int p = std::max(r.from, 1); p <= std::min(r.to, Count()); ++p) Chosen.push_back(p);
+    if (Chosen.empty()) Chosen.push_back(std::clamp(ranges.front().from, 1, std::max(1, Count())));
     FirstPage = Chosen.front();
     LastPage = Chosen.back();
     if (ranges.size() == 1) Chosen.clear();  // from .. to
@@ -394,7 +377,7 @@ bool TMWPages::SetPrintOptions(platform::PrinterDevice &device) {
     LastPage = dialog->toPage();
   } else {
     FirstPage = 1;
-    LastPage = TotalPages;
+    LastPage = Count();
   }
   // The pages are chosen here, once: the document holds only them. The
   // printer forgets the range; the job is sent with options of our own (see

@@ -12,6 +12,7 @@
 // a job is laid out while it is recorded.
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -24,9 +25,6 @@
 #include "platform/Picture.h"
 
 class QWidget;
-namespace platform {
-class PrinterDevice;
-}
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -36,7 +34,11 @@ class QPushButton;
 class QScrollArea;
 class QStatusBar;
 class QToolButton;
-class TMWPrintObject;
+class TPreviewForm;
+
+namespace platform {
+class PrinterDevice;
+}
 
 // ------------------------------------------------------ graphics vocabulary
 
@@ -604,9 +606,10 @@ class TMWPages {
   TMWPageList *Get(int Number) const;
   void StoreGeneral(CommandSet command);
   void ClearAll();
-  // The print dialog on the device's printer: which recorded pages get
-  // printed. False when cancelled.
-  bool SetPrintOptions(platform::PrinterDevice &device);
+  // The print dialog on the device's printer, over the job's preview window:
+  // which recorded pages get printed. False when cancelled or without a
+  // window.
+  bool SetPrintOptions(platform::PrinterDevice &device, TPreviewForm *preview);
 
   void StoreLine(float x, float y, float x1, float y1, std::uint16_t width);
   // h carries the picture's width and w its height.
@@ -655,11 +658,6 @@ class TMWPages {
   void StoreMeasure(int meas);
   void StoreFontAngle(int angle);
 };
-
-// The running job: its page store and its page count as the preview window
-// and the print dialog show it.
-extern std::unique_ptr<TMWPages> JobPages;
-extern int TotalPages;
 
 // ------------------------------------------------------ preview page image
 
@@ -754,6 +752,8 @@ class TPreviewForm : public QDialog {
   // input (only the progress window's cancel button does).
   bool PrintPassRunning() const { return print_pass_; }
 
+  // The page image the job's pages are drawn on.
+  QPointer<TPageImage> DisplayPage;
   // The print dialog that chooses the pages to print (see
   // SetPrintDialogRunner for answering it without a person).
   QPrintDialog *PrintDialog1 = nullptr;
@@ -800,10 +800,6 @@ class TPreviewForm : public QDialog {
   PreviewJob *job_ = nullptr;
   float scale_ = 1.0f;  // of the zoom chosen
 };
-
-// Shared state of the running job's preview.
-extern TPreviewForm *CurrentPreview;
-extern TPageImage *DisplayPage;
 
 // How the print dialog is shown: exec() by default. A test (or a headless
 // tool) may answer it instead; returns the previous runner.

@@ -101,7 +101,7 @@ TMWPrintObject::~TMWPrintObject() {
   OnNewPage = AfterNewPage = OnCancel = BeforePrint = AfterPrint = OnLastPage = OnFirstPage =
       PrintDone = nullptr;
   if (PrintingOK && !ImagePrinting) ReleaseJob();
-  if (preview_) preview_->SetPreviewPrn(nullptr);
+  delete job_.Preview.data();  // the window shows the job, which goes with the object
 }
 
 platform::Canvas *TMWPrintObject::Canvas() const {
@@ -111,7 +111,7 @@ platform::Canvas *TMWPrintObject::Canvas() const {
 }
 
 bool TMWPrintObject::Recording() const {
-  return DryRun && JobPages != nullptr;
+  return DryRun && job_.Pages != nullptr;
 }
 
 // ----------------------------------------------------------------- units
@@ -249,7 +249,7 @@ int TMWPrintObject::UnitToPixelsV(float value) const {
 }
 
 void TMWPrintObject::SetMeasure(MeasureType Meas) {
-  if (Recording()) JobPages->StoreMeasure(Meas);
+  if (Recording()) job_.Pages->StoreMeasure(Meas);
   Measure = Meas;
 }
 
@@ -267,8 +267,7 @@ void TMWPrintObject::CalculateMeasurements() {
   GutterTop = offset.y();
   QSize page;
   if (PreviewMode && !ImagePrinting)
-    page =
-        CurrentPreview ? QSize(CurrentPreview->GetWidth(), CurrentPreview->GetHeight()) : QSize();
+    page = job_.Preview ? QSize(job_.Preview->GetWidth(), job_.Preview->GetHeight()) : QSize();
   else if (ImagePrinting)
     page = QSize(RightMargin, BottomMargin);
   else
@@ -305,7 +304,7 @@ void TMWPrintObject::SetPrnPrinter(TPageImage *Current) {
 
 void TMWPrintObject::SetPreviewMode(bool Value) {
   if (!PrintingOK) return;
-  if (Value && DisplayPage) SetPrnPrinter(DisplayPage);
+  if (Value && job_.Preview) SetPrnPrinter(job_.Preview->GetCurrentPage());
   PreviewMode = Value;
 }
 
@@ -323,7 +322,7 @@ void TMWPrintObject::SetMargins(float Top, float Bottom, float Left, float Right
     CalculateMeasurements();
     return;
   }
-  if (Recording()) JobPages->StoreMargins(Top, Bottom, Left, Right);
+  if (Recording()) job_.Pages->StoreMargins(Top, Bottom, Left, Right);
   const float leftEdge = PixelsToInchesHorizontal(GutterLeft);
   const float rightEdge = TotalPageWidthInches - PixelsToInchesHorizontal(GutterRight);
   if (Left + Right > TotalPageWidthInches) {
@@ -351,7 +350,7 @@ void TMWPrintObject::SetDetailTopBottom(float Top, float Bottom) {
   if (!PrintingOK) return;
   Top = ConvertV(Top);
   Bottom = ConvertV(Bottom);
-  if (Recording()) JobPages->StoreDetailArea(Top, Bottom);
+  if (Recording()) job_.Pages->StoreDetailArea(Top, Bottom);
   DetailTop = Top;
   DetailBottom = Bottom;
   LastYPosition = Top - GetLineHeightInches();
@@ -414,7 +413,7 @@ void TMWPrintObject::CreateColumn(std::uint16_t Number, float XPosition, float L
   }
   XPosition = ConvertH(XPosition);
   Length = ConvertH(Length);
-  if (Recording()) JobPages->StoreColumn(Number, XPosition, Length);
+  if (Recording()) job_.Pages->StoreColumn(Number, XPosition, Length);
   ColumnInformation[Number - 1] = {XPosition, Length};
 }
 
@@ -439,7 +438,7 @@ void TMWPrintObject::SetTab(float Inches) {
   if (!PrintingOK) return;
   if (Recording()) {
     Inches = ConvertH(Inches);
-    JobPages->StoreTab(Inches);
+    job_.Pages->StoreTab(Inches);
   }
   CurrentTab = Inches;
 }
@@ -457,7 +456,7 @@ void TMWPrintObject::SetTabInches(float inches) {
 void TMWPrintObject::SetIndent(float Indent) {
   if (Recording()) {
     Indent = ConvertH(Indent);
-    JobPages->StoreIndent(Indent);
+    job_.Pages->StoreIndent(Indent);
   }
   CurrentIndent = Indent;
 }
@@ -470,7 +469,7 @@ float TMWPrintObject::GetIndent() const {
 void TMWPrintObject::SetYPosition(float YPosition) {
   if (!PrintingOK) return;
   YPosition = ConvertV(YPosition);
-  if (Recording()) JobPages->StoreSetY(YPosition);
+  if (Recording()) job_.Pages->StoreSetY(YPosition);
   LastYPosition = YPosition;
 }
 float TMWPrintObject::GetYPosition() const {
@@ -479,7 +478,7 @@ float TMWPrintObject::GetYPosition() const {
 
 void TMWPrintObject::SetTopOfPage() {
   if (!PrintingOK) return;
-  if (Recording()) JobPages->StoreGeneral(commTopOfPage);
+  if (Recording()) job_.Pages->StoreGeneral(commTopOfPage);
   LastYPosition = DetailTop;
   LastXPosition = LeftMarginInches();
 }
@@ -488,18 +487,18 @@ void TMWPrintObject::SaveCurrentY() {
   ++CurrentYRecord;
   if (CurrentYRecord >= 1 && CurrentYRecord <= 10)
     CurrentYPosition[CurrentYRecord - 1] = LastYPosition;
-  if (Recording()) JobPages->StoreGeneral(commSaveY);
+  if (Recording()) job_.Pages->StoreGeneral(commSaveY);
 }
 
 void TMWPrintObject::RestoreCurrentY() {
   if (CurrentYRecord >= 1 && CurrentYRecord <= 10)
     LastYPosition = CurrentYPosition[CurrentYRecord - 1];
-  if (Recording()) JobPages->StoreGeneral(commRestoreY);
+  if (Recording()) job_.Pages->StoreGeneral(commRestoreY);
   if (CurrentYRecord > 0) --CurrentYRecord;
 }
 
 void TMWPrintObject::SetAutoPaging(bool Value) {
-  if (Recording()) JobPages->StoreGeneral(Value ? commAutoPageTrue : commAutoPageFalse);
+  if (Recording()) job_.Pages->StoreGeneral(Value ? commAutoPageTrue : commAutoPageFalse);
   AutoPaging = Value;
 }
 
@@ -507,7 +506,8 @@ void TMWPrintObject::SetAutoPaging(bool Value) {
 
 void TMWPrintObject::SetFontInfo(const TFont &Font) {
   if (!PrintingOK) return;
-  if (Recording()) JobPages->StoreFontChange(Font.Name(), Font.Size(), Font.Style(), Font.Color());
+  if (Recording())
+    job_.Pages->StoreFontChange(Font.Name(), Font.Size(), Font.Style(), Font.Color());
   if (platform::Canvas *canvas = Canvas()) canvas->SetFont(Font);
   CalculateMeasurements();
 }
@@ -516,7 +516,7 @@ void TMWPrintObject::SetFontName(const QString &Name) {
   if (!PrintingOK) return;
   TFont f = GetFont();
   f.SetName(Name);
-  if (Recording()) JobPages->StoreFontChange(f.Name(), f.Size(), f.Style(), f.Color());
+  if (Recording()) job_.Pages->StoreFontChange(f.Name(), f.Size(), f.Style(), f.Color());
   if (platform::Canvas *canvas = Canvas()) canvas->font().SetName(Name);
 }
 
@@ -524,7 +524,7 @@ void TMWPrintObject::SetFontSize(std::uint16_t Size) {
   if (!PrintingOK) return;
   TFont f = GetFont();
   f.SetSize(Size);
-  if (Recording()) JobPages->StoreFontChange(f.Name(), f.Size(), f.Style(), f.Color());
+  if (Recording()) job_.Pages->StoreFontChange(f.Name(), f.Size(), f.Style(), f.Color());
   if (platform::Canvas *canvas = Canvas()) canvas->font().SetSize(Size);
 }
 
@@ -532,18 +532,18 @@ void TMWPrintObject::SetFontStyle(TFontStyles Style) {
   if (!PrintingOK) return;
   TFont f = GetFont();
   f.SetStyle(Style);
-  if (Recording()) JobPages->StoreFontChange(f.Name(), f.Size(), f.Style(), f.Color());
+  if (Recording()) job_.Pages->StoreFontChange(f.Name(), f.Size(), f.Style(), f.Color());
   if (platform::Canvas *canvas = Canvas()) canvas->font().SetStyle(Style);
 }
 
 void TMWPrintObject::SetFontColor(TColor iColor) {
-  if (Recording()) JobPages->StoreFColor(iColor);
+  if (Recording()) job_.Pages->StoreFColor(iColor);
   if (platform::Canvas *canvas = Canvas()) canvas->font().SetColor(iColor);
 }
 
 void TMWPrintObject::SetFontAngle(int Angle) {
   if (!PrintingOK) return;
-  if (Recording()) JobPages->StoreFontAngle(Angle);
+  if (Recording()) job_.Pages->StoreFontAngle(Angle);
   RotateAngle = Angle;
 }
 
@@ -598,8 +598,8 @@ void TMWPrintObject::SetHeaderDim(float XTop, float YTop, float XBottom, float Y
                                   std::uint16_t LineWidth, TColor Shading) {
   if (!PrintingOK) return;
   if (Recording())
-    JobPages->StoreHeaderDim(ConvertH(XTop), ConvertV(YTop), ConvertH(XBottom), ConvertV(YBottom),
-                             Boxed, LineWidth, Shading);
+    job_.Pages->StoreHeaderDim(ConvertH(XTop), ConvertV(YTop), ConvertH(XBottom), ConvertV(YBottom),
+                               Boxed, LineWidth, Shading);
   HeaderCoordinates = {XTop, YTop, XBottom, YBottom, Boxed, Shading, LineWidth};
 }
 
@@ -607,8 +607,8 @@ void TMWPrintObject::SetFooterDim(float XTop, float YTop, float XBottom, float Y
                                   std::uint16_t LineWidth, TColor Shading) {
   if (!PrintingOK) return;
   if (Recording())
-    JobPages->StoreFooterDim(ConvertH(XTop), ConvertV(YTop), ConvertH(XBottom), ConvertV(YBottom),
-                             Boxed, LineWidth, Shading);
+    job_.Pages->StoreFooterDim(ConvertH(XTop), ConvertV(YTop), ConvertH(XBottom), ConvertV(YBottom),
+                               Boxed, LineWidth, Shading);
   FooterCoordinates = {XTop, YTop, XBottom, YBottom, Boxed, Shading, LineWidth};
 }
 
@@ -628,8 +628,8 @@ void TMWPrintObject::SetHeaderInfo(int Line, float YPosition, const QString &Tex
   // Lines are numbered 1 to 10; others are ignored.
   if (!PrintingOK || Line < 1 || Line > 10) return;
   if (Recording())
-    JobPages->StoreHeaderInf(Line, ConvertV(YPosition), Text, Alignment, Font.Name(), Font.Size(),
-                             Font.Style(), Font.Color());
+    job_.Pages->StoreHeaderInf(Line, ConvertV(YPosition), Text, Alignment, Font.Name(), Font.Size(),
+                               Font.Style(), Font.Color());
   SetLine(Header[Line - 1], YPosition, Text, Alignment, Font);
 }
 
@@ -637,8 +637,8 @@ void TMWPrintObject::SetFooterInfo(int Line, float YPosition, const QString &Tex
                                    std::uint16_t Alignment, const TFont &Font) {
   if (!PrintingOK || Line < 1 || Line > 10) return;
   if (Recording())
-    JobPages->StoreFooterInf(Line, ConvertV(YPosition), Text, Alignment, Font.Name(), Font.Size(),
-                             Font.Style(), Font.Color());
+    job_.Pages->StoreFooterInf(Line, ConvertV(YPosition), Text, Alignment, Font.Name(), Font.Size(),
+                               Font.Style(), Font.Color());
   SetLine(Footer[Line - 1], YPosition, Text, Alignment, Font);
 }
 
@@ -647,8 +647,8 @@ void TMWPrintObject::SetPageNumberInfo(float YPosition, const QString &Text,
                                        const TFont &Font) {
   if (!PrintingOK) return;
   if (Recording())
-    JobPages->StorePageNumber(ConvertV(YPosition), Text, Alignment, IncludeTotal, Font.Name(),
-                              Font.Size(), Font.Style(), Font.Color());
+    job_.Pages->StorePageNumber(ConvertV(YPosition), Text, Alignment, IncludeTotal, Font.Name(),
+                                Font.Size(), Font.Style(), Font.Color());
   // The given text is kept in the record only; pages show the fixed format.
   PageNumber.Text = ToLineBytes(QStringLiteral("第 %d 页"));
   PageNumber.YPosition = YPosition;
@@ -676,29 +676,28 @@ bool TMWPrintObject::Start() {
   // A wait for the printing service ends when the user cancels the job.
   if (!ImagePrinting) Device().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
   if (!ImagePrinting) {
-    delete CurrentPreview;  // a window left from a job that printed without preview
-    preview_ = new TPreviewForm(nullptr);
-    CurrentPreview = preview_;
+    delete job_.Preview.data();  // a window left from a job that printed without preview
+    job_.Preview = new TPreviewForm(nullptr);
   }
   ReadPrinterSpecs(true);
   WritePrinterSpecs(false);
   if (!ImagePrinting) {
-    CurrentPreview->PaperWidthInches =
+    job_.Preview->PaperWidthInches =
         CustomPaper() ? CustomPaperWidth : PaperSizeData(PaperDimension).width;
-    CurrentPreview->PaperHeightInches =
+    job_.Preview->PaperHeightInches =
         CustomPaper() ? CustomPaperHeight : PaperSizeData(PaperDimension).height;
   }
   SetPreviewMode(!ImagePrinting);
   if (!ImagePrinting) {
-    JobPages = std::make_unique<TMWPages>();
-    JobPages->NewPage();
-    JobPages->FirstPage = 1;
-    JobPages->LastPage = 1;
+    job_.Pages = std::make_unique<TMWPages>();
+    job_.Pages->NewPage();
+    job_.Pages->FirstPage = 1;
+    job_.Pages->LastPage = 1;
   }
   DryRun = !ImagePrinting;
   stream_ = StreamRequested && !ImagePrinting && !ActualPreview && !ShowDialog;
   streamed_ = 0;
-  TotalPages = 1;
+  job_.TotalPages = 1;
   ScaleByValue = 1.0f;
   if (!ImagePrinting && UseProgress) {
     progress_ = std::make_unique<TPrintBarForm>();
@@ -718,9 +717,9 @@ bool TMWPrintObject::Start() {
   if (ImagePrinting) {
     TheCanvas = ImageCanvas;
   } else {
-    CurrentPreview->SetOrient(PageOrientation);
-    CurrentPreview->SetPreviewPrn(this);
-    SetPrnPrinter(CurrentPreview->GetCurrentPage());
+    job_.Preview->SetOrient(PageOrientation);
+    job_.Preview->SetPreviewPrn(this);
+    SetPrnPrinter(job_.Preview->GetCurrentPage());
   }
   CalculateMeasurements();
   PageNumber.Text.clear();
@@ -807,7 +806,7 @@ int TMWPrintObject::GetPageNumber() const {
 }
 
 int TMWPrintObject::CurrentPageNumber() const {
-  if (PreviewMode) return CurrentPreview ? CurrentPreview->CurrentPage : 0;
+  if (PreviewMode) return job_.Preview ? job_.Preview->CurrentPage : 0;
   return Device().PageNumber();
 }
 
@@ -822,31 +821,31 @@ int TMWPrintObject::PenWidthFor(std::uint16_t width) const {
 }
 
 void TMWPrintObject::SetPenColor(TColor iColor) {
-  if (Recording()) JobPages->StorePColor(iColor);
+  if (Recording()) job_.Pages->StorePColor(iColor);
   if (platform::Canvas *c = Canvas()) c->pen().color = iColor;
 }
 void TMWPrintObject::SetPenStyle(TPenStyle Style) {
-  if (Recording()) JobPages->StorePStyle(Style);
+  if (Recording()) job_.Pages->StorePStyle(Style);
   if (platform::Canvas *c = Canvas()) c->pen().style = Style;
 }
 void TMWPrintObject::SetPenMode(TPenMode Mode) {
-  if (Recording()) JobPages->StorePMode(Mode);
+  if (Recording()) job_.Pages->StorePMode(Mode);
   if (platform::Canvas *c = Canvas()) c->pen().mode = Mode;
 }
 void TMWPrintObject::SetPenWidth(int iWidth) {
-  if (Recording()) JobPages->StoreLineWidth(static_cast<std::uint16_t>(iWidth));
+  if (Recording()) job_.Pages->StoreLineWidth(static_cast<std::uint16_t>(iWidth));
   if (platform::Canvas *c = Canvas()) c->pen().width = iWidth;
 }
 void TMWPrintObject::SetLineWidth(std::uint16_t Width) {
-  if (Recording()) JobPages->StoreLineWidth(Width);
+  if (Recording()) job_.Pages->StoreLineWidth(Width);
   if (platform::Canvas *c = Canvas()) c->pen().width = PenWidthFor(Width);
 }
 void TMWPrintObject::SetBrushColor(TColor iColor) {
-  if (Recording()) JobPages->StoreBColor(iColor);
+  if (Recording()) job_.Pages->StoreBColor(iColor);
   if (platform::Canvas *c = Canvas()) c->brush().color = iColor;
 }
 void TMWPrintObject::SetBrushStyle(TBrushStyle Style) {
-  if (Recording()) JobPages->StoreBStyle(Style);
+  if (Recording()) job_.Pages->StoreBStyle(Style);
   if (platform::Canvas *c = Canvas()) c->brush().style = Style;
 }
 TColor TMWPrintObject::GetPenColor() const {
@@ -880,7 +879,7 @@ void TMWPrintObject::DrawLine(float TopX, float TopY, float BottomX, float Botto
   TopY = ConvertV(TopY);
   BottomX = ConvertH(BottomX);
   BottomY = ConvertV(BottomY);
-  if (Recording()) JobPages->StoreLine(TopX, TopY, BottomX, BottomY, LineWidth);
+  if (Recording()) job_.Pages->StoreLine(TopX, TopY, BottomX, BottomY, LineWidth);
   platform::Canvas *canvas = Canvas();
   if (!canvas) return;
   const int keptWidth = canvas->pen().width;
@@ -945,9 +944,9 @@ void TMWPrintObject::NewPage() {
   WritePageNumber();
   DoNewPage();
   if (Recording()) {
-    JobPages->NewPage();
-    ++TotalPages;
-    StreamPages(JobPages->Count() - 1);
+    job_.Pages->NewPage();
+    ++job_.TotalPages;
+    StreamPages(job_.Pages->Count() - 1);
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   } else if (!PreviewMode && PageFeeding) {
@@ -965,9 +964,9 @@ void TMWPrintObject::NewPage() {
 
 void TMWPrintObject::PageFeed() {
   if (Recording()) {
-    JobPages->NewPage();
-    ++TotalPages;
-    StreamPages(JobPages->Count() - 1);
+    job_.Pages->NewPage();
+    ++job_.TotalPages;
+    StreamPages(job_.Pages->Count() - 1);
   } else if (!PreviewMode) {
     if (!Device().NewPage()) DirectPageFailed();
   }
@@ -1008,9 +1007,9 @@ void TMWPrintObject::ReleaseJob() {
   progress_.reset();
   ProgressBar = nullptr;
   BarShowing = false;
-  JobPages.reset();
+  job_.Pages.reset();
   // The preview of a job that ends without being shown goes with the job.
-  if (preview_) delete preview_.data();
+  if (job_.Preview) delete job_.Preview.data();
 }
 
 void TMWPrintObject::Abort() {
@@ -1023,8 +1022,8 @@ void TMWPrintObject::Abort() {
   ClearLayout();
   EndStream(false);
   if (PreviewMode) {
-    if (CurrentPreview) CurrentPreview->Abort();
-    TotalPages = 0;
+    if (job_.Preview) job_.Preview->Abort();
+    job_.TotalPages = 0;
   } else {
     Device().AbortDoc();
   }

@@ -120,6 +120,15 @@ struct TColumnEntry {
   float Length = 0;
 };
 
+// The job in progress: the pages recorded, their count, and the preview
+// window they are laid out on (also for a job printed without preview).
+// Owned by the print object: one job at a time.
+struct PrintJob {
+  std::unique_ptr<TMWPages> Pages;
+  int TotalPages = 0;
+  QPointer<TPreviewForm> Preview;
+};
+
 class TMWPrintObject : public QObject, public PreviewJob {
   Q_OBJECT
  public:
@@ -392,11 +401,14 @@ class TMWPrintObject : public QObject, public PreviewJob {
   bool SaveToPdf(const QString &fileName);
   // The preview window's view of the job: its pages, replayed at the
   // preview's zoom, and the print pass and the PDF file at full size.
-  int PageCount() const override { return TotalPages; }
+  int PageCount() const override { return job_.TotalPages; }
   void ReplayPage(int page, TPageImage &image, float scale) override;
   bool PrintPages() override;
   bool SavePdf(const QString &fileName) override;
   bool PrinterMissing() const override;
+  // The job's recorded pages and its preview window; nullptr outside a job.
+  TMWPages *Pages() const { return job_.Pages.get(); }
+  TPreviewForm *PreviewWindow() const { return job_.Preview; }
   // Empties header, footer and page-number lines and the columns.
   void ClearLayout();
 
@@ -507,7 +519,7 @@ class TMWPrintObject : public QObject, public PreviewJob {
   // window destroys when it closes.
   QPointer<QObject> canvas_owner_;
   platform::Canvas *owned_canvas_ = nullptr;
-  QPointer<TPreviewForm> preview_;
+  PrintJob job_;
   std::unique_ptr<TPrintBarForm> progress_;
 
   // A job printed without preview and without a print dialog (no page range

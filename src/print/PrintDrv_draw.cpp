@@ -57,7 +57,7 @@ void TMWPrintObject::PrintGraphic(float X, float Y, float W, float H, const TPic
   H = ConvertV(H);
   if (Recording()) {
     // The record keeps a private copy; the caller may reuse its picture.
-    JobPages->StoreGraphic(X, Y, W, H, thePicture);
+    job_.Pages->StoreGraphic(X, Y, W, H, thePicture);
     return;
   }
   platform::Canvas *canvas = Canvas();
@@ -155,7 +155,7 @@ void TMWPrintObject::Ellipse(float X1, float Y1, float X2, float Y2) {
   Y1 = ShapeToPixelsV(Y1);
   X2 = ShapeToPixelsH(X2);
   Y2 = ShapeToPixelsV(Y2);
-  if (Recording()) JobPages->StoreEllipse(X1, Y1, X2, Y2);
+  if (Recording()) job_.Pages->StoreEllipse(X1, Y1, X2, Y2);
   if (platform::Canvas *canvas = Canvas())
     canvas->Ellipse(ShapeX(X1), ShapeY(Y1), ShapeX(X2), ShapeY(Y2));
 }
@@ -165,7 +165,7 @@ void TMWPrintObject::Arc(float X1, float Y1, float X2, float Y2, float X3, float
   X1 = ShapeToPixelsH(X1), Y1 = ShapeToPixelsV(Y1), X2 = ShapeToPixelsH(X2);
   Y2 = ShapeToPixelsV(Y2), X3 = ShapeToPixelsH(X3), Y3 = ShapeToPixelsV(Y3);
   X4 = ShapeToPixelsH(X4), Y4 = ShapeToPixelsV(Y4);
-  if (Recording()) JobPages->StoreArc(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+  if (Recording()) job_.Pages->StoreArc(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
   if (platform::Canvas *canvas = Canvas())
     canvas->Arc(ShapeX(X1), ShapeY(Y1), ShapeX(X2), ShapeY(Y2), ShapeX(X3), ShapeY(Y3), ShapeX(X4),
                 ShapeY(Y4));
@@ -176,7 +176,7 @@ void TMWPrintObject::Pie(float X1, float Y1, float X2, float Y2, float X3, float
   X1 = ShapeToPixelsH(X1), Y1 = ShapeToPixelsV(Y1), X2 = ShapeToPixelsH(X2);
   Y2 = ShapeToPixelsV(Y2), X3 = ShapeToPixelsH(X3), Y3 = ShapeToPixelsV(Y3);
   X4 = ShapeToPixelsH(X4), Y4 = ShapeToPixelsV(Y4);
-  if (Recording()) JobPages->StorePie(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+  if (Recording()) job_.Pages->StorePie(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
   if (platform::Canvas *canvas = Canvas())
     canvas->Pie(ShapeX(X1), ShapeY(Y1), ShapeX(X2), ShapeY(Y2), ShapeX(X3), ShapeY(Y3), ShapeX(X4),
                 ShapeY(Y4));
@@ -187,7 +187,7 @@ void TMWPrintObject::FillRect(float X1, float Y1, float X2, float Y2) {
   Y1 = ShapeToPixelsV(Y1);
   X2 = ShapeToPixelsH(X2);
   Y2 = ShapeToPixelsV(Y2);
-  if (Recording()) JobPages->StoreFillRect(X1, Y1, X2, Y2);
+  if (Recording()) job_.Pages->StoreFillRect(X1, Y1, X2, Y2);
   platform::Canvas *canvas = Canvas();
   if (!canvas) return;
   const int x1 = ShapeX(X1), y1 = ShapeY(Y1), x2 = ShapeX(X2), y2 = ShapeY(Y2);
@@ -199,7 +199,7 @@ void TMWPrintObject::FrameRect(float X1, float Y1, float X2, float Y2) {
   Y1 = ShapeToPixelsV(Y1);
   X2 = ShapeToPixelsH(X2);
   Y2 = ShapeToPixelsV(Y2);
-  if (Recording()) JobPages->StoreFrameRect(X1, Y1, X2, Y2);
+  if (Recording()) job_.Pages->StoreFrameRect(X1, Y1, X2, Y2);
   platform::Canvas *canvas = Canvas();
   if (!canvas) return;
   const int x1 = ShapeX(X1), y1 = ShapeY(Y1), x2 = ShapeX(X2), y2 = ShapeY(Y2);
@@ -214,7 +214,7 @@ void TMWPrintObject::FrameRect(float X1, float Y1, float X2, float Y2) {
 void TMWPrintObject::FloodFill(float X, float Y, TColor Color, TFillStyle FillStyle) {
   X = ShapeToPixelsH(X);
   Y = ShapeToPixelsV(Y);
-  if (Recording()) JobPages->StoreFloodFill(X, Y, Color, FillStyle);
+  if (Recording()) job_.Pages->StoreFloodFill(X, Y, Color, FillStyle);
   if (platform::Canvas *canvas = Canvas())
     canvas->FloodFill(ShapeX(X), ShapeY(Y), Color, FillStyle);
 }
@@ -222,14 +222,14 @@ void TMWPrintObject::FloodFill(float X, float Y, TColor Color, TFillStyle FillSt
 void TMWPrintObject::MoveTo(float X1, float Y1) {
   X1 = ShapeToPixelsH(X1);
   Y1 = ShapeToPixelsV(Y1);
-  if (Recording()) JobPages->StoreMoveTo(X1, Y1);
+  if (Recording()) job_.Pages->StoreMoveTo(X1, Y1);
   if (platform::Canvas *canvas = Canvas()) canvas->MoveTo(ShapeX(X1), ShapeY(Y1));
 }
 
 void TMWPrintObject::LineTo(float X1, float Y1) {
   X1 = ShapeToPixelsH(X1);
   Y1 = ShapeToPixelsV(Y1);
-  if (Recording()) JobPages->StoreLineTo(X1, Y1);
+  if (Recording()) job_.Pages->StoreLineTo(X1, Y1);
   if (platform::Canvas *canvas = Canvas()) canvas->LineTo(ShapeX(X1), ShapeY(Y1));
 }
 
@@ -250,7 +250,7 @@ void TMWPrintObject::PolyLine(const std::vector<float> &Points) {
     values[i] = ShapeToPixelsH(values[i]);
     values[i + 1] = ShapeToPixelsV(values[i + 1]);
   }
-  if (Recording()) JobPages->StorePolyLine(values);
+  if (Recording()) job_.Pages->StorePolyLine(values);
   platform::Canvas *canvas = Canvas();
   if (!canvas) return;
   QVector<QPoint> pts;
@@ -265,7 +265,7 @@ void TMWPrintObject::Polygon(const std::vector<float> &Points) {
     values[i] = ShapeToPixelsH(values[i]);
     values[i + 1] = ShapeToPixelsV(values[i + 1]);
   }
-  if (Recording()) JobPages->StorePolygon(values);
+  if (Recording()) job_.Pages->StorePolygon(values);
   platform::Canvas *canvas = Canvas();
   if (!canvas) return;
   QVector<QPoint> pts;

@@ -40,9 +40,9 @@ void TMWPrintObject::CloseProgress() {
 
 bool TMWPrintObject::ShowPreview() {
   if (!PreviewMode) return true;
-  if (!CurrentPreview) return false;
-  CurrentPreview->StartPercent = PreviewPercent;
-  return CurrentPreview->exec() == QDialog::Accepted;
+  if (!job_.Preview) return false;
+  job_.Preview->StartPercent = PreviewPercent;
+  return job_.Preview->exec() == QDialog::Accepted;
 }
 
 bool TMWPrintObject::Quit() {
@@ -63,9 +63,9 @@ bool TMWPrintObject::Quit() {
     RunStage([&] {
       DryRun = false;
       CloseProgress();
-      if (JobPages) {
-        JobPages->FirstPage = 1;
-        JobPages->LastPage = JobPages->Count();
+      if (job_.Pages) {
+        job_.Pages->FirstPage = 1;
+        job_.Pages->LastPage = job_.Pages->Count();
       }
     });
     const bool keptPaging = AutoPaging;
@@ -345,7 +345,7 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
 void TMWPrintObject::ReplayPage(int page, TPageImage &image, float scale) {
   SetPrnPrinter(&image);
   SetScale(scale);
-  PrintPage(JobPages ? JobPages->Get(page) : nullptr, page);
+  PrintPage(job_.Pages ? job_.Pages->Get(page) : nullptr, page);
 }
 
 namespace {
@@ -381,7 +381,7 @@ bool TMWPrintObject::PrinterMissing() const {
 // -------------------------------------------------------------- streaming
 
 void TMWPrintObject::StreamPages(int upTo) {
-  if (!stream_ || !JobPages || !PrintingOK || streamFailed_) return;
+  if (!stream_ || !job_.Pages || !PrintingOK || streamFailed_) return;
   platform::PrinterDevice &printer = Device();
   if (!streamer_) {
     if (upTo < 1) return;
@@ -414,7 +414,7 @@ void TMWPrintObject::StreamPages(int upTo) {
     if (OnFirstPage) OnFirstPage(this);
   }
   TMWPrintObject &s = *streamer_;
-  for (int page = streamed_ + 1; page <= upTo && page <= JobPages->Count(); ++page) {
+  for (int page = streamed_ + 1; page <= upTo && page <= job_.Pages->Count(); ++page) {
     if (streamFailed_) return;
     // As in the print pass: a sheet is started only for a page printed on it.
     if (page != 1 && PageFeeding) {
@@ -425,14 +425,14 @@ void TMWPrintObject::StreamPages(int upTo) {
       s.SetTopOfPage();
     }
     s.Measure = mtInches;
-    s.PrintPage(JobPages->Get(page), page);
-    JobPages->PageList[static_cast<std::size_t>(page - 1)] = std::make_unique<TMWPageList>();
+    s.PrintPage(job_.Pages->Get(page), page);
+    job_.Pages->PageList[static_cast<std::size_t>(page - 1)] = std::make_unique<TMWPageList>();
     streamed_ = page;
   }
 }
 
 bool TMWPrintObject::EndStream(bool complete) {
-  if (complete && JobPages) StreamPages(JobPages->Count());
+  if (complete && job_.Pages) StreamPages(job_.Pages->Count());
   if (!streamer_) {
     const bool failed = streamFailed_;
     streamFailed_ = false;
@@ -444,7 +444,7 @@ bool TMWPrintObject::EndStream(bool complete) {
     }
     // Streaming was given up before it began (a total page count to
     // print): the print pass prints the job.
-    if (complete && !stream_ && JobPages && PrintingOK) return PrintFromPreview();
+    if (complete && !stream_ && job_.Pages && PrintingOK) return PrintFromPreview();
     return false;
   }
   if (OnLastPage) OnLastPage(this);
@@ -469,11 +469,12 @@ bool TMWPrintObject::EndStream(bool complete) {
 // -------------------------------------------------------------- print pass
 
 bool TMWPrintObject::PrintFromPreview() {
-  if (!JobPages) return true;
+  if (!job_.Pages) return true;
   AutoPaging = false;
   WritePrinterSpecs(false);
   if (ShowDialog) {
-    if (!JobPages->SetPrintOptions(Device())) return true;  // the user chose not to print
+    if (!job_.Pages->SetPrintOptions(Device(), job_.Preview))
+      return true;  // the user chose not to print
     // The pages go out on the paper and orientation chosen in the dialog.
     const platform::DeviceSettings chosen = Device().Settings();
     SetOrientation(chosen.orientationCode == platform::kOrientationPortrait ? poPortrait
@@ -484,9 +485,9 @@ bool TMWPrintObject::PrintFromPreview() {
 
   const bool wasActive = PrintingOK;
   PreviewMode = false;
-  const int first = JobPages->FirstPage;
-  const int last = JobPages->LastPage;
-  const int count = JobPages->PrintCount();
+  const int first = job_.Pages->FirstPage;
+  const int last = job_.Pages->LastPage;
+  const int count = job_.Pages->PrintCount();
   const float step = count > 0 ? 100.0f / static_cast<float>(count) : 100.0f;
   float progress = 0;
 
@@ -520,7 +521,7 @@ bool TMWPrintObject::PrintFromPreview() {
     TheCanvas = printer.Canvas();
     CalculateMeasurements();
     if (OnFirstPage) OnFirstPage(this);
-    for (int page = first; page <= last; page = JobPages->NextToPrint(page)) {
+    for (int page = first; page <= last; page = job_.Pages->NextToPrint(page)) {
       // The sheet for a page is started only when the page is printed, so a
       // cancel after page n leaves n sheets, not a blank one after them.
       if (page != first && PageFeeding) {
@@ -530,7 +531,7 @@ bool TMWPrintObject::PrintFromPreview() {
         }
         SetTopOfPage();
       }
-      PrintPage(JobPages->Get(page), page);
+      PrintPage(job_.Pages->Get(page), page);
       ++printed;
       progress += step;
       if (UseProgress && ProgressBar)
@@ -541,7 +542,7 @@ bool TMWPrintObject::PrintFromPreview() {
         break;
       }
       if (!PrintingOK) {
-        cancelled = JobPages->NextToPrint(page) <= last;
+        cancelled = job_.Pages->NextToPrint(page) <= last;
         break;
       }
     }
@@ -576,7 +577,7 @@ bool TMWPrintObject::PrintFromPreview() {
 }
 
 bool TMWPrintObject::SaveToPdf(const QString &fileName) {
-  if (!JobPages || fileName.isEmpty()) return false;
+  if (!job_.Pages || fileName.isEmpty()) return false;
   // The pages were laid out for this printer's dots: the same grid keeps
   // them where printing puts them.
   int dpi = Device().LogicalDpiX();
@@ -586,20 +587,20 @@ bool TMWPrintObject::SaveToPdf(const QString &fileName) {
   platform::PdfFileDevice file(fileName, dpi);
   platform::PrinterDevice *const keptDevice = SetDevice(&file);
   const bool keptDialog = ShowDialog;
-  const std::vector<int> keptChosen = JobPages->Chosen;
-  const int keptFirst = JobPages->FirstPage, keptLast = JobPages->LastPage;
+  const std::vector<int> keptChosen = job_.Pages->Chosen;
+  const int keptFirst = job_.Pages->FirstPage, keptLast = job_.Pages->LastPage;
   ShowDialog = false;
-  JobPages->Chosen.clear();
-  JobPages->FirstPage = 1;
-  JobPages->LastPage = JobPages->Count();
+  job_.Pages->Chosen.clear();
+  job_.Pages->FirstPage = 1;
+  job_.Pages->LastPage = job_.Pages->Count();
   savingPdf_ = true;
   auto restore = [&] {
     savingPdf_ = false;
     ShowDialog = keptDialog;
-    if (JobPages) {
-      JobPages->Chosen = keptChosen;
-      JobPages->FirstPage = keptFirst;
-      JobPages->LastPage = keptLast;
+    if (job_.Pages) {
+      job_.Pages->Chosen = keptChosen;
+      job_.Pages->FirstPage = keptFirst;
+      job_.Pages->LastPage = keptLast;
     }
     SetDevice(keptDevice);
   };

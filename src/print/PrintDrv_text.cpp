@@ -88,7 +88,7 @@ void TMWPrintObject::WriteLine(float X, float Y, const QString &Text) {
   }
 
   if (Recording())
-    JobPages->StoreText(X, LastYPosition, Text, canvas->brush().color);
+    job_.Pages->StoreText(X, LastYPosition, Text, canvas->brush().color);
   else
     canvas->TextOut(x - GutterLeft, y - GutterTop, Text);
 
@@ -173,7 +173,7 @@ void TMWPrintObject::WriteLineRight(float Y, const QString &Text) {
   SetTabInches(0);
   if (Recording()) {
     // Measured again where the page is finally shown, with that canvas's fonts.
-    JobPages->StoreWriteLineRight(ConvertV(RightWriteY(Y)), Text);
+    job_.Pages->StoreWriteLineRight(ConvertV(RightWriteY(Y)), Text);
   } else {
     // Unzoomed pixels, as the text width; WriteLine applies the zoom once.
     const int x = RightAlignedX(static_cast<int>(RightMargin / ScaleByValue), GetTextWidth(Text));
@@ -224,7 +224,7 @@ void TMWPrintObject::WriteLineColumnRight(std::uint16_t ColumnNumber, float Y,
   const float tab = CurrentTab;
   SetTabInches(0);
   if (Recording()) {
-    JobPages->StoreColRight(ColumnNumber, ConvertV(RightWriteY(Y)), Text);
+    job_.Pages->StoreColRight(ColumnNumber, ConvertV(RightWriteY(Y)), Text);
   } else {
     const float right = GetColumnRight(ColumnNumber) / ScaleByValue;
     int edge;
@@ -421,7 +421,7 @@ void TMWPrintObject::WriteLineColumnArray(const std::vector<QVariant> &Columns, 
     SetYPosition(Y);
   if (SamePage && GetLinesLeft() < n) NewPage();
   if (KeepY) SaveCurrentY();
-  const int pages = TotalPages;
+  const int pages = job_.TotalPages;
   for (int i = 0; i < n; ++i) {
     for (size_t k = 0; k < count; ++k) {
       if (lists[k].size() <= i) continue;
@@ -444,7 +444,7 @@ void TMWPrintObject::WriteLineColumnArray(const std::vector<QVariant> &Columns, 
     if (!AutoPaging && LastYPosition + GetLineHeightInches() > DetailBottom) NewPage();
   }
   if (KeepY) {
-    if (TotalPages != pages)
+    if (job_.TotalPages != pages)
       SetTopOfPage();
     else
       RestoreCurrentY();
@@ -460,7 +460,7 @@ void TMWPrintObject::NextLine() {
       LastYPosition + GetLineHeightInches() > DetailBottom / ScaleByValue)
     NewPage();
   else if (Recording())
-    JobPages->StoreGeneral(commNewLine);
+    job_.Pages->StoreGeneral(commNewLine);
   LastXPosition = LeftMarginInches();
 }
 
@@ -542,7 +542,7 @@ QString TMWPrintObject::PageNumberText(int page) const {
   // by a printf-style call on stored text.
   QString text = FromLineBytes(PageNumber.Text);
   text.replace(QStringLiteral("%d"), QString::number(page));
-  if (PageNumber.ShowTotalPages) text += QStringLiteral(" of ") + QString::number(TotalPages);
+  if (PageNumber.ShowTotalPages) text += QStringLiteral(" of ") + QString::number(job_.TotalPages);
   return text;
 }
 
@@ -554,7 +554,7 @@ void TMWPrintObject::WritePageNumber() {
   if (PageNumber.Font) SetFontInfo(*PageNumber.Font);
   const bool kept = AutoPaging;
   SetAutoPaging(false);
-  if (Recording()) JobPages->StoreGeneral(commWritePage);
+  if (Recording()) job_.Pages->StoreGeneral(commWritePage);
   WriteLineCenter(PageNumber.YPosition, text);
   SetAutoPaging(kept);
   RestoreCurrentFont();

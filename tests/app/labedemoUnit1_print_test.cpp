@@ -144,7 +144,7 @@ TEST_F(PrintCommandsTest, PreviewOpensAtSeventyPercentAndClearsMarksEvenWhenClos
   dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=3 where ID=2");
   Select(Root());
   QString zoom, caption;
-  int pages = 0;
+  QString pages;
   QTimer::singleShot(0, [&] {
     // The label window runs its batch, then the preview comes up modally over it.
     QTimer *poll = new QTimer;
@@ -155,7 +155,7 @@ TEST_F(PrintCommandsTest, PreviewOpensAtSeventyPercentAndClearsMarksEvenWhenClos
       poll->deleteLater();
       zoom = preview->ZoomFactor->currentText();
       caption = preview->windowTitle();
-      pages = TotalPages;
+      pages = preview->StatusText(0);
       preview->close();  // closed without printing
     });
     poll->start(10);
@@ -164,7 +164,7 @@ TEST_F(PrintCommandsTest, PreviewOpensAtSeventyPercentAndClearsMarksEvenWhenClos
   EXPECT_FALSE(stillOpen);
   EXPECT_EQ(zoom, "70 %");
   EXPECT_EQ(caption, "打印上机卡预览：");
-  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(pages, QStringLiteral("共　：1页"));
   EXPECT_EQ(pdfjudge::Pages(pdf), -1);  // nothing printed
   EXPECT_EQ(Table("yesprn", "ID=2"), QStringList{"成衣类/模板2/N"});
 }

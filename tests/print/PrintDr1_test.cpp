@@ -123,11 +123,11 @@ TEST(PageStore, GraphicIsAPrivateCopyWithCrossedSizeNames) {
 TEST(PreviewSurface, PageSizeFollowsPaperAndOrientation) {
   TPreviewForm form;
   EXPECT_EQ(form.NormalPixelsPerInch, 96);
-  ASSERT_NE(DisplayPage, nullptr);
-  EXPECT_EQ(DisplayPage->objectName(), QStringLiteral("DisplayPage"));
-  EXPECT_EQ(DisplayPage->Picture().size(), QSize(2000, 2000));
-  EXPECT_EQ(DisplayPage->pos(), QPoint(10, 10));
-  EXPECT_EQ(form.GetCurrentPage(), DisplayPage);
+  ASSERT_NE(form.DisplayPage, nullptr);
+  EXPECT_EQ(form.DisplayPage->objectName(), QStringLiteral("DisplayPage"));
+  EXPECT_EQ(form.DisplayPage->Picture().size(), QSize(2000, 2000));
+  EXPECT_EQ(form.DisplayPage->pos(), QPoint(10, 10));
+  EXPECT_EQ(form.GetCurrentPage(), form.DisplayPage);
 
   struct Row {
     PaperSizes paper;
@@ -152,7 +152,7 @@ TEST(PreviewSurface, PageSizeFollowsPaperAndOrientation) {
 
 TEST(PreviewSurface, AbortWhitensThePageAndGoesBeforeThePages) {
   TPreviewForm form;
-  platform::Canvas &canvas = DisplayPage->Canvas();
+  platform::Canvas &canvas = form.DisplayPage->Canvas();
   canvas.brush().color = clBlack;
   canvas.FillRect(QRect(0, 0, 300, 300));
   ASSERT_EQ(canvas.Pixel(100, 100), clBlack);
@@ -165,12 +165,11 @@ TEST(PreviewSurface, AbortWhitensThePageAndGoesBeforeThePages) {
 
 TEST(PreviewSurface, ClosingReleasesThePageImage) {
   auto *form = new TPreviewForm;
-  CurrentPreview = form;
   QPointer<TPreviewForm> watch(form);
   form->show();
   form->close();
-  EXPECT_EQ(DisplayPage, nullptr);
-  EXPECT_EQ(CurrentPreview, nullptr);
+  ASSERT_FALSE(watch.isNull());
+  EXPECT_EQ(watch->DisplayPage, nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull()) << "the window destroys itself when closed";
 }
@@ -195,8 +194,8 @@ TEST_F(PrintOptions, DialogChoosesThePagesAndReadsThePrinterPaper) {
     TPrinterOrientation orientation;
   } cases[] = {{false, PAPER_LETTER, poPortrait}, {true, PAPER_A4, poLandscape}};
   for (const Case &c : cases) {
-    JobPages->FirstPage = 2;
-    JobPages->LastPage = 3;
+    po_->Pages()->FirstPage = 2;
+    po_->Pages()->LastPage = 3;
     bool seen = false;
     QTimer::singleShot(0, [&] {
       auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -208,8 +207,9 @@ TEST_F(PrintOptions, DialogChoosesThePagesAndReadsThePrinterPaper) {
     EXPECT_TRUE(po_->PrintPages()) << "a dialog the user cancels is no failure";
     EXPECT_TRUE(seen);
     EXPECT_EQ(QFile::exists(PdfPath()), c.accept) << "printed only when accepted";
-    EXPECT_EQ(JobPages->FirstPage, c.accept ? 1 : 2) << "all pages when the range is left alone";
-    EXPECT_EQ(JobPages->LastPage, c.accept ? 5 : 3);
+    EXPECT_EQ(po_->Pages()->FirstPage, c.accept ? 1 : 2)
+        << "all pages when the range is left alone";
+    EXPECT_EQ(po_->Pages()->LastPage, c.accept ? 5 : 3);
     EXPECT_EQ(po_->PaperSize(), c.paper);
     EXPECT_EQ(po_->Orientation(), c.orientation);
   }

@@ -32,7 +32,7 @@ void RecordMarkedPages(TMWPrintObject &po, int n) {
 
 // Which page's square the page image shows at that zoom, 0 for none.
 int ShownMark(float scale) {
-  const QImage &img = DisplayPage->Picture();
+  const QImage &img = PreviewPageImage()->Picture();
   int shown = 0;
   for (int n = 1; n <= 5; ++n) {
     const int x = static_cast<int>((96 * n + 24) * scale), y = static_cast<int>(120 * scale);
@@ -58,10 +58,10 @@ class PreviewWindow : public PrintTest {
     bool ran = false;
     QTimer::singleShot(0, [&] {
       ran = true;
-      TPreviewForm *form = CurrentPreview;
+      TPreviewForm *form = po_->PreviewWindow();
       if (!form) return;
       body(*form);
-      if (CurrentPreview == form && form->isVisible()) form->close();
+      if (po_->PreviewWindow() == form && form->isVisible()) form->close();
     });
     const bool result = po_->Quit();
     EXPECT_TRUE(ran) << "the preview was shown";
@@ -75,7 +75,7 @@ TEST_F(PreviewWindow, ShowsAsTheUserSeesIt) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("打印上机卡预览："));
     EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(form.ZoomFactor->currentText(), QStringLiteral("70 %"));
-    EXPECT_EQ(DisplayPage->size(), QSize(510, 719)) << "A4 at the 70 % entry";
+    EXPECT_EQ(PreviewPageImage()->size(), QSize(510, 719)) << "A4 at the 70 % entry";
     EXPECT_EQ(form.StatusText(0), QStringLiteral("共　：3页"));
     EXPECT_EQ(form.LastPage->toolTip(), QStringLiteral("last page (3)"));
     EXPECT_EQ(form.CloseBtn->text(), QStringLiteral("关闭(&C)"));
@@ -109,9 +109,10 @@ TEST_F(PreviewWindow, EveryZoomEntryDrawsAtItsOwnScale) {
       form.ZoomFactor->setCurrentIndex(i);
       form.ZoomFactorChange();
       EXPECT_EQ(form.ZoomFactor->currentText(), QString::fromUtf8(rows[i].entry));
-      EXPECT_EQ(DisplayPage->size(), rows[i].size) << rows[i].entry;
+      EXPECT_EQ(PreviewPageImage()->size(), rows[i].size) << rows[i].entry;
       EXPECT_EQ(po_->GetScale(), rows[i].scale) << rows[i].entry;
-      EXPECT_EQ(DisplayPage->Canvas().PixelsPerInch(), int(96 * rows[i].scale)) << rows[i].entry;
+      EXPECT_EQ(PreviewPageImage()->Canvas().PixelsPerInch(), int(96 * rows[i].scale))
+          << rows[i].entry;
       EXPECT_EQ(ShownMark(rows[i].scale), 1) << rows[i].entry;
     }
     form.setWindowState(Qt::WindowNoState);
@@ -124,7 +125,7 @@ TEST_F(PreviewWindow, EveryZoomEntryDrawsAtItsOwnScale) {
 TEST_F(PreviewWindow, LandscapeSwapsThePageSides) {
   po_->SetOrientation(poLandscape);
   po_->SetStartPercent(P3_Seventy);
-  RunPreview(1, [](TPreviewForm &) { EXPECT_EQ(DisplayPage->size(), QSize(719, 510)); });
+  RunPreview(1, [](TPreviewForm &) { EXPECT_EQ(PreviewPageImage()->size(), QSize(719, 510)); });
 }
 
 TEST_F(PreviewWindow, PagesByButtonsBoxAndKeys) {
@@ -175,8 +176,8 @@ TEST_F(PreviewWindow, ZoomAndScrollKeys) {
     QTest::keyClicks(&form, QStringLiteral("+"));
     EXPECT_EQ(form.ZoomFactor->currentText(), QStringLiteral("100 %")) << "stays on the last entry";
     // "+" at the last entry still redraws the page.
-    DisplayPage->Canvas().SetBrush({clBlack, platform::bsSolid});
-    DisplayPage->Canvas().FillRect(QRect(0, 0, 400, 400));
+    PreviewPageImage()->Canvas().SetBrush({clBlack, platform::bsSolid});
+    PreviewPageImage()->Canvas().FillRect(QRect(0, 0, 400, 400));
     QTest::keyClicks(&form, QStringLiteral("+"));
     EXPECT_EQ(ShownMark(1), 2) << "redrawn, on the same page";
     QTest::keyClicks(&form, QStringLiteral("-"));
@@ -195,7 +196,7 @@ TEST_F(PreviewWindow, ZoomAndScrollKeys) {
     EXPECT_EQ(v->value(), 0);
 
     QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_EQ(CurrentPreview, nullptr) << "Escape closes the window";
+    EXPECT_FALSE(form.isVisible()) << "Escape closes the window";
   });
 }
 
@@ -227,8 +228,8 @@ TEST_F(PreviewWindow, RightAlignedTextAndWideLinesScaleWithTheZoom) {
   auto measure = [] {
     Ink ink;
     // Only the page's own area: the image is larger than any zoomed page.
-    const QImage &img = DisplayPage->Picture();
-    const QSize page = DisplayPage->size();
+    const QImage &img = PreviewPageImage()->Picture();
+    const QSize page = PreviewPageImage()->size();
     for (int y = 0; y < page.height() / 4; ++y)
       for (int x = 0; x < page.width(); ++x)
         if (qGray(img.pixel(x, y)) < 128) ink.right = std::max(ink.right, x);
@@ -242,7 +243,7 @@ TEST_F(PreviewWindow, RightAlignedTextAndWideLinesScaleWithTheZoom) {
   };
   Ink full, seventy;
   QTimer::singleShot(0, [&] {
-    TPreviewForm *form = CurrentPreview;
+    TPreviewForm *form = po_->PreviewWindow();
     ASSERT_NE(form, nullptr);
     form->ZoomFactor->setCurrentIndex(4);
     form->ZoomFactorChange();
@@ -277,10 +278,10 @@ TEST_F(PreviewWindow, LeftMarginTextFollowsTheZoom) {
   po_->WriteLine(1.5f, 2.0f, QStringLiteral("HH"));   // the same place, given
   // Left edge of the ink between two heights (inches at 100 %).
   auto leftInk = [](float scale, float top, float bottom) {
-    const QImage &img = DisplayPage->Picture();
+    const QImage &img = PreviewPageImage()->Picture();
     int left = -1;
     for (int y = int(96 * top * scale); y < int(96 * bottom * scale); ++y)
-      for (int x = 0; x < DisplayPage->width(); ++x)
+      for (int x = 0; x < PreviewPageImage()->width(); ++x)
         if (qGray(img.pixel(x, y)) < 128) {
           if (left < 0 || x < left) left = x;
           break;
@@ -292,7 +293,7 @@ TEST_F(PreviewWindow, LeftMarginTextFollowsTheZoom) {
     float scale;
   } rows[] = {{0, 0.52f}, {1, 0.64f}, {4, 1.0f}};
   QTimer::singleShot(0, [&] {
-    TPreviewForm *form = CurrentPreview;
+    TPreviewForm *form = po_->PreviewWindow();
     ASSERT_NE(form, nullptr);
     for (const Row &r : rows) {
       form->ZoomFactor->setCurrentIndex(r.entry);

@@ -62,9 +62,9 @@ TEST_F(ProgressCancel, ConfirmedCancelStopsRecordingAndFiresOnCancel) {
     EXPECT_EQ(cancels, c.cancels);
     EXPECT_TRUE(po_->ProgressBar->isVisible()) << "shown again after the question";
     // After a confirmed cancel nothing more is recorded.
-    const int before = JobPages->Get(1)->Count();
+    const int before = po_->Pages()->Get(1)->Count();
     po_->WriteLine(1, 1, QStringLiteral("x"));
-    EXPECT_EQ(JobPages->Get(1)->Count() > before, c.stillActive);
+    EXPECT_EQ(po_->Pages()->Get(1)->Count() > before, c.stillActive);
     po_->Abort();
   }
 }

@@ -187,7 +187,7 @@ TEST_F(PrintEnd, WithoutPreviewEveryPageGoesOutAsOneDocument) {
         << pages[i].toStdString();
   }
   EXPECT_FALSE(po_->PrintingStatus());
-  EXPECT_EQ(JobPages, nullptr) << "the page store goes with the job";
+  EXPECT_EQ(po_->Pages(), nullptr) << "the page store goes with the job";
 }
 
 // Two print objects, each given a device of its own: each job goes to its

@@ -86,31 +86,31 @@ TEST(PrintObjectUnits, ConversionsAsWritten) {
   EXPECT_EQ(y, 23);
 }
 
-class PrintJob : public PrintTest {};
+class PrintJobTest : public PrintTest {};
 
-TEST_F(PrintJob, StartWithoutPrinterShowsTheMessageAndStaysIdle) {
+TEST_F(PrintJobTest, StartWithoutPrinterShowsTheMessageAndStaysIdle) {
   UseDevice(std::make_unique<NoPrinterDevice>(PdfPath()));
   EXPECT_FALSE(po_->Start());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("打印机没有安装."));
   EXPECT_FALSE(po_->PrintingStatus());
   EXPECT_FALSE(po_->DryRun);
-  EXPECT_EQ(JobPages, nullptr);
-  EXPECT_EQ(CurrentPreview, nullptr);
+  EXPECT_EQ(po_->Pages(), nullptr);
+  EXPECT_EQ(po_->PreviewWindow(), nullptr);
   EXPECT_EQ(po_->GetPageNumber(), -1);
 }
 
-TEST_F(PrintJob, StartRecordsPrintableAreaAndPagingMode) {
+TEST_F(PrintJobTest, StartRecordsPrintableAreaAndPagingMode) {
   po_->SetMeasurement(mtMM);
   po_->SetPaperSize(PAPER_A4);
   po_->SetAutomaticPaging(true);
   ASSERT_TRUE(po_->Start());
   EXPECT_TRUE(po_->DryRun);
-  EXPECT_EQ(TotalPages, 1);
-  EXPECT_EQ(JobPages->FirstPage, 1);
-  EXPECT_EQ(JobPages->LastPage, 1);
+  EXPECT_EQ(po_->PageCount(), 1);
+  EXPECT_EQ(po_->Pages()->FirstPage, 1);
+  EXPECT_EQ(po_->Pages()->LastPage, 1);
   EXPECT_EQ(po_->Device().Settings().paperCode, 9) << "A4 is written to the printer";
-  EXPECT_EQ(CurrentPreview->PaperWidthInches, 8.3f);
+  EXPECT_EQ(po_->PreviewWindow()->PaperWidthInches, 8.3f);
   EXPECT_EQ(po_->TotalPageWidthPixels, 796);
   EXPECT_EQ(po_->TotalPageHeightPixels, 1123);
   EXPECT_EQ(po_->GutterLeft, 0) << "the preview page has no unprintable strips";
@@ -125,7 +125,7 @@ TEST_F(PrintJob, StartRecordsPrintableAreaAndPagingMode) {
   EXPECT_EQ(po_->GetPageNumber(), 1);
 }
 
-TEST_F(PrintJob, AbortReleasesTheJobAndGivesThePrinterItsSettingsBack) {
+TEST_F(PrintJobTest, AbortReleasesTheJobAndGivesThePrinterItsSettingsBack) {
   platform::DeviceSettings own;
   own.paperCode = 1;
   own.orientationCode = platform::kOrientationLandscape;
@@ -139,15 +139,15 @@ TEST_F(PrintJob, AbortReleasesTheJobAndGivesThePrinterItsSettingsBack) {
   po_->CreateColumn(2, 1, 2);
   po_->Abort();
   EXPECT_FALSE(po_->PrintingStatus());
-  EXPECT_EQ(JobPages, nullptr);
-  EXPECT_EQ(TotalPages, 0);
+  EXPECT_EQ(po_->Pages(), nullptr);
+  EXPECT_EQ(po_->PageCount(), 0);
   EXPECT_EQ(done, 1);
   EXPECT_EQ(po_->ColumnInformation[1].Length, 0.0f);
   EXPECT_EQ(po_->Device().Settings().paperCode, 1);
   EXPECT_EQ(po_->Device().Settings().orientationCode, platform::kOrientationLandscape);
 }
 
-TEST_F(PrintJob, MarginCorrectionsOnALetterPreviewPage) {
+TEST_F(PrintJobTest, MarginCorrectionsOnALetterPreviewPage) {
   ASSERT_TRUE(po_->Start());  // letter, 816 x 1056 at 96 ppi
   struct Row {
     float top, bottom, left, right;
@@ -174,7 +174,7 @@ TEST_F(PrintJob, MarginCorrectionsOnALetterPreviewPage) {
   EXPECT_EQ(m[2]->Y2(), 7.5f);
 }
 
-TEST_F(PrintJob, MarginsOnAPrinterPageRespectItsUnprintableStrips) {
+TEST_F(PrintJobTest, MarginsOnAPrinterPageRespectItsUnprintableStrips) {
   // 600 ppi letter with 0.25 in left and right, 0.125 in top and 0.5 in bottom strips.
   platform::PdfFileDevice &pdf = UsePdfPrinter(600, QMarginsF(0.25, 0.125, 0.25, 0.5));
   ASSERT_TRUE(po_->Start());
@@ -214,7 +214,7 @@ TEST_F(PrintJob, MarginsOnAPrinterPageRespectItsUnprintableStrips) {
   po_->TheCanvas = nullptr;
 }
 
-TEST_F(PrintJob, ConvertedArgumentsAreRecordedInInches) {
+TEST_F(PrintJobTest, ConvertedArgumentsAreRecordedInInches) {
   ASSERT_TRUE(po_->Start());
   po_->SetMeasure(mtMM);
   po_->SetYPosition(25.4f);
@@ -239,7 +239,7 @@ TEST_F(PrintJob, ConvertedArgumentsAreRecordedInInches) {
   EXPECT_EQ(po_->GetColumnWidth(1), 50.8f);
 }
 
-TEST_F(PrintJob, ColumnNumbersOutsideOneToTwentyAreRefused) {
+TEST_F(PrintJobTest, ColumnNumbersOutsideOneToTwentyAreRefused) {
   ASSERT_TRUE(po_->Start());
   for (int number : {0, 21}) {
     boxes_.clear();
@@ -254,7 +254,7 @@ TEST_F(PrintJob, ColumnNumbersOutsideOneToTwentyAreRefused) {
   EXPECT_EQ(po_->GetColumnRight(20), 7.5f);
 }
 
-TEST_F(PrintJob, OutsideAJobNothingIsRecordedOrChanged) {
+TEST_F(PrintJobTest, OutsideAJobNothingIsRecordedOrChanged) {
   po_->SetYPosition(3);
   po_->CreateColumn(1, 1, 1);
   po_->WriteLine(1, 1, QStringLiteral("x"));
@@ -263,7 +263,7 @@ TEST_F(PrintJob, OutsideAJobNothingIsRecordedOrChanged) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(PrintJob, LinePositionStackCountsBeyondTen) {
+TEST_F(PrintJobTest, LinePositionStackCountsBeyondTen) {
   ASSERT_TRUE(po_->Start());
   for (int i = 1; i <= 12; ++i) {
     po_->LastYPosition = float(i);
@@ -286,7 +286,7 @@ TEST_F(PrintJob, LinePositionStackCountsBeyondTen) {
   EXPECT_EQ(po_->CurrentYRecord, 0) << "never below 0";
 }
 
-TEST_F(PrintJob, FontStackRestoresAndRecordsFonts) {
+TEST_F(PrintJobTest, FontStackRestoresAndRecordsFonts) {
   ASSERT_TRUE(po_->Start());
   po_->SetFontInfo(TFont(QStringLiteral("Arial"), 10, 0, clBlack));
   po_->SaveCurrentFont();
@@ -346,7 +346,7 @@ TEST(LineBytes, ChineseCodePageRoundTripsAndCutsAt240Bytes) {
   }
 }
 
-TEST_F(PrintJob, HeaderTextIsCutButRecordedWhole) {
+TEST_F(PrintJobTest, HeaderTextIsCutButRecordedWhole) {
   ASSERT_TRUE(po_->Start());
   const QString chinese = QString(130, QChar(0x6807));  // 260 bytes
   const TFont font(QStringLiteral("宋体"), 12, fsBold, clBlack);
@@ -364,7 +364,7 @@ TEST_F(PrintJob, HeaderTextIsCutButRecordedWhole) {
   EXPECT_EQ(Records<TMWFooterInf>(1, commFooterInf).size(), 1u);
 }
 
-TEST_F(PrintJob, PageNumberPrintsTheFixedFormat) {
+TEST_F(PrintJobTest, PageNumberPrintsTheFixedFormat) {
   ASSERT_TRUE(po_->Start());
   po_->SetPageNumberInfo(10, QStringLiteral("Page %d"), 2, false, TFont());
   EXPECT_EQ(FromLineBytes(po_->PageNumber.Text), QStringLiteral("第 %d 页"));
@@ -374,7 +374,7 @@ TEST_F(PrintJob, PageNumberPrintsTheFixedFormat) {
   EXPECT_EQ(n[0]->Text(), QStringLiteral("Page %d")) << "the given text lives only in the record";
 }
 
-TEST_F(PrintJob, LineCountsAndPageNumbers) {
+TEST_F(PrintJobTest, LineCountsAndPageNumbers) {
   ASSERT_TRUE(po_->Start());
   po_->SetFontInfo(TFont(QStringLiteral("DejaVu Sans"), 12));
   const int h = po_->GetLineHeightPixels();

@@ -18,7 +18,7 @@ class TextRecording : public PrintTest {
     PrintTest::SetUp();
     ASSERT_TRUE(po_->Start());  // letter preview page, 96 ppi
     po_->SetFontInfo(kSans);
-    mark_ = JobPages->Get(1)->Count();
+    mark_ = po_->Pages()->Get(1)->Count();
   }
   // What was recorded on a page since the set-up.
   std::string Since(int page = 1) const {
@@ -31,7 +31,7 @@ class TextRecording : public PrintTest {
 
 TEST_F(TextRecording, ALineWrittenRecordsItsPositionThenItsText) {
   po_->SetBrushColor(0x00FFFF);
-  mark_ = JobPages->Get(1)->Count();
+  mark_ = po_->Pages()->Get(1)->Count();
   po_->WriteLine(1, 2, QStringLiteral("Hello"));
   EXPECT_EQ(Since(), "SetY Text");
   auto y = Records<TMWSetY>(1, commSetY);
@@ -45,7 +45,7 @@ TEST_F(TextRecording, ALineWrittenRecordsItsPositionThenItsText) {
   EXPECT_EQ(po_->LastXPosition,
             po_->PixelsToInchesHorizontal(po_->GetTextWidth(QStringLiteral("Hello")) + 96));
   // Recording lays out but does not draw text.
-  EXPECT_EQ(DisplayPage->Canvas().Pixel(100, 195), clWhite);
+  EXPECT_EQ(PreviewPageImage()->Canvas().Pixel(100, 195), clWhite);
 }
 
 TEST_F(TextRecording, SpecialPositions) {
@@ -92,10 +92,10 @@ TEST_F(TextRecording, PageBreakRecordsHeaderFooterAndOpensTheNextPage) {
   };
   po_->AfterNewPage = [&](QObject *) {
     ++afterNewPage;
-    EXPECT_EQ(JobPages->CurrentPage, 2);
+    EXPECT_EQ(po_->Pages()->CurrentPage, 2);
     po_->WriteLine(1, 0.9f, QStringLiteral("continued"));
   };
-  mark_ = JobPages->Get(1)->Count();
+  mark_ = po_->Pages()->Get(1)->Count();
   po_->NewPage();
 
   EXPECT_EQ(Since(1),
@@ -110,34 +110,34 @@ TEST_F(TextRecording, PageBreakRecordsHeaderFooterAndOpensTheNextPage) {
   EXPECT_EQ(KindList(Kinds(2)), "AutoPageFalse SetY Text AutoPageFalse TopOfPage Font");
   EXPECT_EQ(newPage, 1);
   EXPECT_EQ(afterNewPage, 1);
-  EXPECT_EQ(TotalPages, 2);
+  EXPECT_EQ(po_->PageCount(), 2);
   EXPECT_EQ(po_->LastYPosition, 1.0f) << "top of the detail area";
   auto text = Records<TMWText>(1, commText);
   EXPECT_EQ(text[0]->Text(), QStringLiteral("Head"));
   EXPECT_EQ(text[0]->X(), 0.5f);
   EXPECT_EQ(text[1]->Text(), QStringLiteral("Foot"));
   EXPECT_EQ(text[1]->X(), 8 - po_->PixelsToInchesHorizontal(
-                                  DisplayPage->Canvas().TextWidth(QStringLiteral("Foot"))))
+                                  PreviewPageImage()->Canvas().TextWidth(QStringLiteral("Foot"))))
       << "right-aligned at the box's right edge";
   // The header box is drawn on the page image while recording.
-  EXPECT_EQ(DisplayPage->Canvas().Pixel(300, 24), clBlack);
+  EXPECT_EQ(PreviewPageImage()->Canvas().Pixel(300, 24), clBlack);
 }
 
 TEST_F(TextRecording, PageFeedOpensAPageWithoutAnythingElse) {
   po_->SetHeaderInfo(1, 0.4f, QStringLiteral("Head"), 0, kSans);
   po_->SetPrintPageNumbers(true);
   po_->SetPageNumberInfo(10.5f, QString(), 0, true, kSans);
-  mark_ = JobPages->Get(1)->Count();
+  mark_ = po_->Pages()->Get(1)->Count();
   po_->PageFeed();
   EXPECT_EQ(Since(1), "");
   EXPECT_EQ(KindList(Kinds(2)), "");
-  EXPECT_EQ(TotalPages, 2);
+  EXPECT_EQ(po_->PageCount(), 2);
 }
 
 TEST_F(TextRecording, PageNumberIsRecordedAsAGroupAndCentred) {
   po_->SetPrintPageNumbers(true);
   po_->SetPageNumberInfo(10.5f, QStringLiteral("ignored"), 2, true, kMono);
-  mark_ = JobPages->Get(1)->Count();
+  mark_ = po_->Pages()->Get(1)->Count();
   po_->WritePageNumber();
   EXPECT_EQ(Since(), "Font AutoPageFalse WritePage Tab SetY Text Tab AutoPageFalse Font");
   auto t = Records<TMWText>(1, commText);
@@ -153,7 +153,7 @@ TEST_F(TextRecording, PageNumberIsRecordedAsAGroupAndCentred) {
 TEST_F(TextRecording, RightAlignedWritesAreMeasuredAtReplay) {
   po_->SetTab(0.5f);
   po_->SetYPosition(4);
-  mark_ = JobPages->Get(1)->Count();
+  mark_ = po_->Pages()->Get(1)->Count();
   po_->WriteLineRight(-2, QStringLiteral("Total"));
   po_->CreateColumn(3, 2, 1.5f);
   po_->WriteLineColumnRight(3, 5, QStringLiteral("9.99"));
@@ -233,12 +233,12 @@ TEST_F(TextRecording, AutomaticPagingPositions) {
   auto page2 = Records<TMWText>(2, commText);
   ASSERT_EQ(page2.size(), 1u);
   EXPECT_EQ(page2[0]->Y(), 1 + lh) << "one line below the top of the detail area";
-  EXPECT_EQ(TotalPages, 2);
+  EXPECT_EQ(po_->PageCount(), 2);
 
   // NewLines stops right after the call that broke the page.
   po_->SetYPosition(1 + 2 * lh);
   po_->NewLines(5);
-  EXPECT_EQ(TotalPages, 3);
+  EXPECT_EQ(po_->PageCount(), 3);
   EXPECT_EQ(po_->LastYPosition, 1.0f);
   EXPECT_EQ(Records<TMWPrintCommand>(3, commNewLine).size(), 0u);
   EXPECT_EQ(po_->GetLinesLeft(), 4);
@@ -344,7 +344,7 @@ TEST_F(TextRecording, WrappedWritesKeepTheLineAndMoveToANewPage) {
 
   po_->SetYPosition(1 + 9 * lh);  // one line left
   po_->WriteLineWrap(1, 1 + 5.5f * ch, -2, QStringLiteral("abc def"), false, true);
-  EXPECT_EQ(TotalPages, 2);
+  EXPECT_EQ(po_->PageCount(), 2);
   EXPECT_EQ(Records<TMWText>(2, commText).size(), 2u) << "SamePage: both lines on the new page";
 
   // Texts moved to a new page without KeepY leave the line stack as it was.
@@ -367,7 +367,7 @@ TEST_F(TextRecording, WrappedWritesKeepTheLineAndMoveToANewPage) {
   po_->CreateColumn(2, 2, 1);
   po_->CreateColumn(3, 3, 1);
   const float before = po_->LastYPosition;
-  const int page = JobPages->CurrentPage;
+  const int page = po_->Pages()->CurrentPage;
   const int texts = int(Records<TMWText>(page, commText).size());
   po_->WriteLineColumnArray({1, 2, 3}, -2, {0, 1, 2},
                             {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}, false,
@@ -387,7 +387,7 @@ TEST_F(DirectMode, TextLandsWhereTheCallerPutIt) {
   ASSERT_TRUE(pdf.BeginDoc(QStringLiteral("direct")));
   po_->SetPrinterCanvas(pdf.Canvas());
   ASSERT_TRUE(po_->Start());
-  EXPECT_EQ(JobPages, nullptr) << "direct mode records nothing";
+  EXPECT_EQ(po_->Pages(), nullptr) << "direct mode records nothing";
   po_->SetMargins(0, 10, 0, 8);  // the page is 8 x 10 in from the printable corner
   po_->SetFontInfo(kSans);
   po_->WriteLine(1, 1, QStringLiteral("Alpha"));

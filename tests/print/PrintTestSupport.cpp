@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 
+#include <QApplication>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
@@ -28,9 +29,17 @@ platform::PdfFileDevice &PrintTest::UsePdfPrinter(int resolution, QMarginsF unpr
 
 std::vector<CommandSet> PrintTest::Kinds(int page) const {
   std::vector<CommandSet> out;
-  if (TMWPageList *p = JobPages ? JobPages->Get(page) : nullptr)
+  if (TMWPageList *p = po_->Pages() ? po_->Pages()->Get(page) : nullptr)
     for (const auto &c : p->Items) out.push_back(c->Command());
   return out;
+}
+
+TPageImage *PreviewPageImage() {
+  TPreviewForm *found = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *form = qobject_cast<TPreviewForm *>(w); form && (!found || form->isVisible()))
+      found = form;
+  return found ? found->DisplayPage.data() : nullptr;
 }
 
 std::vector<std::vector<PdfWord>> PdfWords(const QString &pdf) {

@@ -48,7 +48,7 @@ class PrintTest : public ::testing::Test {
   template <typename T>
   std::vector<const T *> Records(int page, CommandSet kind) const {
     std::vector<const T *> out;
-    if (TMWPageList *p = JobPages ? JobPages->Get(page) : nullptr)
+    if (TMWPageList *p = po_->Pages() ? po_->Pages()->Get(page) : nullptr)
       for (const auto &c : p->Items)
         if (c->Command() == kind) out.push_back(static_cast<const T *>(c.get()));
     return out;
@@ -63,6 +63,10 @@ class PrintTest : public ::testing::Test {
  private:
   platform::BoxHandler previous_handler_;
 };
+
+// The page image of the preview window on screen, else of the one preview
+// window there is; nullptr without one.
+TPageImage *PreviewPageImage();
 
 // A word of `pdftotext -bbox`, in points from the page's top-left corner.
 struct PdfWord {
