@@ -11,10 +11,10 @@
 
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
-#include "platform/DataAccess.h"
-#include "store/dataUnit1.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/prinbarcodeUnit2.h"
+#include "platform/DataAccess.h"
+#include "store/dataUnit1.h"
 
 namespace app {
 

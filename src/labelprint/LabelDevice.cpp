@@ -1,10 +1,10 @@
 #include "labelprint/LabelDevice.h"
 
-#include "labelprint/LabelLayout.h"
-
 #include <QSizeF>
 #include <algorithm>
 #include <cmath>
+
+#include "labelprint/LabelLayout.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 
@@ -21,7 +21,9 @@ NoPrinterPreview::~NoPrinterPreview() {
 }
 
 namespace {
-QString Mm(double v) { return QString::number(v, 'f', v == std::floor(v) ? 0 : 1); }
+QString Mm(double v) {
+  return QString::number(v, 'f', v == std::floor(v) ? 0 : 1);
+}
 
 // Whether a page of the stock and the queue's paper differ by more than a
 // little, whichever way each stands.
@@ -51,14 +53,14 @@ bool UseChosenPrinter(const QString &queue, const LabelStock &stock) {
   }
   const QSizeF paper = system->QueuePaperMm();
   if (OtherPaper(stock, paper) &&
-      !platform::Ask(QStringLiteral("标签纸“%1”的纸张是 %2×%3 毫米，打印机“%4”的纸张是 %5×%6 毫米：")
-                             .arg(StockDisplayName(stock), Mm(stock.pageWidthMm),
-                                  Mm(stock.pageHeightMm), system->PrinterName(),
-                                  Mm(paper.width()), Mm(paper.height())) +
-                         (stock.roll ? QStringLiteral("卷筒标签会打印在整张纸上。")
-                                     : QStringLiteral("整页的标签会被裁掉或错位。")) +
-                         QStringLiteral("仍然在这台打印机上打印吗？"),
-                     QStringLiteral("提示："), QStringLiteral("仍然打印"), QStringLiteral("取消")))
+      !platform::Ask(
+          QStringLiteral("标签纸“%1”的纸张是 %2×%3 毫米，打印机“%4”的纸张是 %5×%6 毫米：")
+                  .arg(StockDisplayName(stock), Mm(stock.pageWidthMm), Mm(stock.pageHeightMm),
+                       system->PrinterName(), Mm(paper.width()), Mm(paper.height())) +
+              (stock.roll ? QStringLiteral("卷筒标签会打印在整张纸上。")
+                          : QStringLiteral("整页的标签会被裁掉或错位。")) +
+              QStringLiteral("仍然在这台打印机上打印吗？"),
+          QStringLiteral("提示："), QStringLiteral("仍然打印"), QStringLiteral("取消")))
     return false;
   return true;
 }
@@ -85,7 +87,8 @@ void RunCalibrationJob(const LabelJobOptions &options, bool preview) {
   p.Quit();
   // Printed straight away, the page gives no sign of its own.
   if (!shown && p.PagesDelivered() > 0)
-    platform::ShowMessage(QStringLiteral("校准页已发送到打印机“%1”。").arg(platform::Printer().PrinterName()));
+    platform::ShowMessage(
+        QStringLiteral("校准页已发送到打印机“%1”。").arg(platform::Printer().PrinterName()));
 }
 
 }  // namespace labelprint

@@ -22,8 +22,9 @@ QString EngineMessage(sqlite3 *db) {
   switch (sqlite3_errcode(db)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      text = QStringLiteral("数据库正被另一个程序（例如另一个打开的标签打印窗口）使用，暂时无法读写。"
-                            "请关闭其他窗口，稍等片刻后再试一次。");
+      text = QStringLiteral(
+          "数据库正被另一个程序（例如另一个打开的标签打印窗口）使用，暂时无法读写。"
+          "请关闭其他窗口，稍等片刻后再试一次。");
       break;
     case SQLITE_READONLY:
       text = QStringLiteral("数据库文件只能读取，修改没有保存。请检查数据文件夹的写入权限。");
@@ -49,8 +50,9 @@ QString EngineMessage(sqlite3 *db) {
         text = QStringLiteral("数据库中没有数据表“%1”，数据文件不完整。请从备份恢复数据文件。")
                    .arg(named("no such table:"));
       else if (detail.startsWith(QLatin1String("no such column:")))
-        text = QStringLiteral("数据库中没有字段“%1”，数据文件不是本版本的格式。请从备份恢复数据文件。")
-                   .arg(named("no such column:"));
+        text =
+            QStringLiteral("数据库中没有字段“%1”，数据文件不是本版本的格式。请从备份恢复数据文件。")
+                .arg(named("no such column:"));
       else
         text = QStringLiteral("数据库操作没有完成。请检查输入的内容后再试一次。");
       break;
@@ -166,7 +168,9 @@ bool ReadBoolean(const QVariant &value) {
   return isNumber && number != 0.0;
 }
 
-QString WriteBoolean(bool value) { return value ? QStringLiteral("Y") : QStringLiteral("N"); }
+QString WriteBoolean(bool value) {
+  return value ? QStringLiteral("Y") : QStringLiteral("N");
+}
 
 QString SqlText(const QString &value) {
   QString doubled = value;
@@ -176,7 +180,9 @@ QString SqlText(const QString &value) {
 
 // --- Connection -----------------------------------------------------------
 
-Connection::~Connection() { Disconnect(); }
+Connection::~Connection() {
+  Disconnect();
+}
 
 bool Connection::Encrypted() const {
   for (const QString &line : properties_) {
@@ -192,8 +198,8 @@ void Connection::Connect() {
   if (db_) return;
   const QByteArray path = database_.toUtf8();
   sqlite3 *db = nullptr;
-  int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   // A lock held briefly by another copy of the program is waited out.
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
   if (rc == SQLITE_OK && Encrypted()) {
@@ -207,7 +213,8 @@ void Connection::Connect() {
   if (rc != SQLITE_OK) {
     const QString reason = EngineMessage(db);
     sqlite3_close(db);
-    throw Exception(ErrorKind::Database, QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason));
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason));
   }
   db_ = db;
 }
@@ -223,12 +230,22 @@ void Connection::Execute(const QString &sql) {
   StepToEnd(db_, s.get());
 }
 
-void Connection::StartTransaction() { Execute(QStringLiteral("BEGIN")); }
-void Connection::Commit() { Execute(QStringLiteral("COMMIT")); }
-void Connection::Rollback() { Execute(QStringLiteral("ROLLBACK")); }
-bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+void Connection::StartTransaction() {
+  Execute(QStringLiteral("BEGIN"));
+}
+void Connection::Commit() {
+  Execute(QStringLiteral("COMMIT"));
+}
+void Connection::Rollback() {
+  Execute(QStringLiteral("ROLLBACK"));
+}
+bool Connection::InTransaction() const {
+  return db_ && !sqlite3_get_autocommit(db_);
+}
 
-qint64 Connection::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+qint64 Connection::LastInsertRowId() const {
+  return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
 // --- Query ----------------------------------------------------------------
 
@@ -295,7 +312,8 @@ void Query::Open() {
   for (;;) {
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) throw Exception(ErrorKind::Database, EngineMessage(connection_->Handle()));
+    if (rc != SQLITE_ROW)
+      throw Exception(ErrorKind::Database, EngineMessage(connection_->Handle()));
     std::vector<QVariant> row;
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) row.push_back(Column(s.get(), i));
@@ -331,10 +349,13 @@ void Query::Next() {
   }
 }
 
-bool Query::Eof() const { return eof_; }
+bool Query::Eof() const {
+  return eof_;
+}
 
 void Query::MoveTo(int row) {
-  if (row < 0 || row >= RecordCount()) throw Exception(ErrorKind::Database, QStringLiteral("行号超出范围。"));
+  if (row < 0 || row >= RecordCount())
+    throw Exception(ErrorKind::Database, QStringLiteral("行号超出范围。"));
   if (editing_) Post();
   current_ = row;
   eof_ = false;
@@ -350,7 +371,8 @@ int Query::FieldIndex(const QString &name) const {
 int Query::RequireField(const QString &name) const {
   const int index = FieldIndex(name);
   if (index < 0)
-    throw Exception(ErrorKind::Database, QStringLiteral("找不到字段“%1”：表格里显示的不是标签记录。请在左边的模板树中"
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("找不到字段“%1”：表格里显示的不是标签记录。请在左边的模板树中"
                                    "点一下分类或“标签模板”，重新显示记录后再试。")
                         .arg(name));
   return index;
@@ -358,7 +380,8 @@ int Query::RequireField(const QString &name) const {
 
 void Query::RequireRow(const char *action) const {
   if (!active_ || current_ < 0 || current_ >= RecordCount())
-    throw Exception(ErrorKind::Database, QStringLiteral("没有当前记录，无法%1。").arg(QString::fromUtf8(action)));
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("没有当前记录，无法%1。").arg(QString::fromUtf8(action)));
 }
 
 QVariant Query::Value(const QString &field) const {
@@ -379,9 +402,15 @@ bool Query::IsNull(const QString &field) const {
   return v.isNull() || !v.isValid();
 }
 
-QString Query::AsString(const QString &field) const { return Value(field).toString(); }
-bool Query::AsBoolean(const QString &field) const { return ReadBoolean(Value(field)); }
-qint64 Query::AsInteger(const QString &field) const { return Value(field).toLongLong(); }
+QString Query::AsString(const QString &field) const {
+  return Value(field).toString();
+}
+bool Query::AsBoolean(const QString &field) const {
+  return ReadBoolean(Value(field));
+}
+qint64 Query::AsInteger(const QString &field) const {
+  return Value(field).toLongLong();
+}
 
 void Query::Edit() {
   RequireRow("修改");
@@ -395,8 +424,8 @@ void Query::SetValue(const QString &field, const QVariant &value) {
   const int column = RequireField(field);
   if (!editing_) Edit();
   // Booleans are kept in their stored text form so that readers see what the file holds.
-  editBuffer_[column] = value.typeId() == QMetaType::Bool ? QVariant(WriteBoolean(value.toBool()))
-                                                          : value;
+  editBuffer_[column] =
+      value.typeId() == QMetaType::Bool ? QVariant(WriteBoolean(value.toBool())) : value;
   editChanged_[column] = true;
   NotifyRow(current_);
 }
@@ -428,7 +457,8 @@ void Query::Post() {
     Bind(s.get(), index, rows_[current_][keyColumn_]);
     StepToEnd(connection_->Handle(), s.get());
     if (sqlite3_changes(connection_->Handle()) != 1)
-      throw Exception(ErrorKind::Database, QStringLiteral("这条记录已不在数据库中，修改没有保存。"));
+      throw Exception(ErrorKind::Database,
+                      QStringLiteral("这条记录已不在数据库中，修改没有保存。"));
     rows_[current_] = editBuffer_;
   }
   editing_ = false;
@@ -451,7 +481,9 @@ void Query::Delete() {
   NotifyDataSet();
 }
 
-void Query::DisableControls() { ++disabled_; }
+void Query::DisableControls() {
+  ++disabled_;
+}
 
 void Query::EnableControls() {
   if (disabled_ == 0) return;

@@ -112,9 +112,9 @@ class Query : public QObject {
   bool ControlsDisabled() const { return disabled_ > 0; }
 
  signals:
-  void DataSetChanged();        // rows replaced or cleared
-  void RowChanged(int row);     // one row's values changed
-  void CurrentChanged(int row); // the current row moved
+  void DataSetChanged();         // rows replaced or cleared
+  void RowChanged(int row);      // one row's values changed
+  void CurrentChanged(int row);  // the current row moved
 
  private:
   void NotifyDataSet();

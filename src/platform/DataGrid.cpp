@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
-
 #include <cmath>
 
 #include "platform/MessageBoxes.h"
@@ -209,9 +208,9 @@ void DataGrid::ShowQueryRow() {
   }
   const bool moved = !current.isValid() || current.row() != row;
   if (moved)
-    selectionModel()->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0),
-                                      QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        model_->index(row, current.isValid() ? current.column() : 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   syncing_ = false;
   if (moved) emit CurrentRowChanged(row);
 }
@@ -227,8 +226,10 @@ void DataGrid::SetFooter(std::vector<FooterCell> cells, const QColor &color) {
   footerColor_ = color;
   if (!footer_) {
     footer_ = new FooterRow(this, &footerTexts_, &footerColor_);
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
-    connect(horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
+            qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, footer_,
+            qOverload<>(&QWidget::update));
   }
   UpdateFooter();
   updateGeometries();
@@ -236,9 +237,10 @@ void DataGrid::SetFooter(std::vector<FooterCell> cells, const QColor &color) {
 
 void DataGrid::SetRowColors(const QColor &evenRows, const QColor &fixedCells) {
   if (model_) model_->SetEvenRowColor(evenRows);
-  setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; border: 1px solid #a0a0c0; }"
-                               "QTableCornerButton::section { background-color: %1; }")
-                    .arg(fixedCells.name()));
+  setStyleSheet(
+      QStringLiteral("QHeaderView::section { background-color: %1; border: 1px solid #a0a0c0; }"
+                     "QTableCornerButton::section { background-color: %1; }")
+          .arg(fixedCells.name()));
 }
 
 void DataGrid::UpdateFooter() {

@@ -2,9 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <QStringDecoder>
-
 #include <algorithm>
 
 #include "platform/Exception.h"
@@ -13,7 +11,9 @@ namespace platform {
 
 namespace {
 // Names are compared without regard to case through their folded form.
-QString Folded(const QString &name) { return name.toCaseFolded(); }
+QString Folded(const QString &name) {
+  return name.toCaseFolded();
+}
 
 QString Utf16(const QByteArray &bytes, int start, bool bigEndian) {
   // A stray odd byte at the end is dropped.
@@ -22,7 +22,8 @@ QString Utf16(const QByteArray &bytes, int start, bool bigEndian) {
   const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData()) + start;
   for (int i = 0; i < units; ++i) {
     const unsigned first = b[2 * i], second = b[2 * i + 1];
-    text[i] = QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8)));
+    text[i] =
+        QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8)));
   }
   return text;
 }
@@ -118,7 +119,8 @@ QString MemIniFile::Text() const {
   QString text;
   for (const Section &s : sections_) {
     text += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
-    for (const auto &[key, value] : s.values) text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    for (const auto &[key, value] : s.values)
+      text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
     text += QStringLiteral("\r\n");
   }
   return text;
@@ -228,10 +230,12 @@ void MemIniFile::UpdateFile() const {
   // folder of a shop) is written in place.
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly))
-    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
+    throw Exception(ErrorKind::File,
+                    QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
   const QByteArray bytes = Encode(Text());
   if (file.write(bytes) != bytes.size() || !file.commit())
-    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
+    throw Exception(ErrorKind::File,
+                    QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.errorString()));
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #include "platform/MessageBoxes.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/Exception.h"
 
@@ -54,7 +54,9 @@ QString ExceptionText(const std::exception &e) {
   return QString::fromLocal8Bit(e.what());
 }
 
-void SetDefaultCaption(const QString &caption) { OwnCaption() = caption; }
+void SetDefaultCaption(const QString &caption) {
+  OwnCaption() = caption;
+}
 
 BoxHandler SetBoxHandler(BoxHandler handler) {
   BoxHandler previous = Handler();
@@ -68,7 +70,9 @@ void ShowMessage(const QString &text, const QString &caption) {
 void ShowWarning(const QString &text, const QString &caption) {
   Show(BoxKind::Warning, text, caption);
 }
-void ShowError(const QString &text, const QString &caption) { Show(BoxKind::Error, text, caption); }
+void ShowError(const QString &text, const QString &caption) {
+  Show(BoxKind::Error, text, caption);
+}
 bool Confirm(const QString &text, const QString &caption) {
   return Show(BoxKind::Confirmation, text, caption) == BoxAnswer::Yes;
 }
@@ -85,7 +89,9 @@ bool Ask(const QString &text, const QString &caption, const QString &yesText,
   box.exec();
   return box.clickedButton() == yes;
 }
-void ShowException(const std::exception &e) { ShowError(ExceptionText(e)); }
+void ShowException(const std::exception &e) {
+  ShowError(ExceptionText(e));
+}
 
 void RunGuarded(const std::function<void()> &action) {
   try {

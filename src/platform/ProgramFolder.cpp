@@ -50,16 +50,19 @@ QString DataFolderFor(const QString &programFolder, QString *notice) {
       // Copies of read-only files are read-only too; these are the user's now.
       for (const QString &path : {ownDatabase, ownSettings})
         if (QFileInfo::exists(path))
-          QFile(path).setPermissions(QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
+          QFile(path).setPermissions(QFile::permissions(path) | QFile::WriteOwner |
+                                     QFile::ReadOwner);
       if (notice)
-        *notice = QStringLiteral("程序所在的文件夹“%1”不能写入，已把其中的标签数据库和设置复制到“%2”，"
-                                 "以后的修改都保存在这里；原来的文件保持不变。")
+        *notice = QStringLiteral(
+                      "程序所在的文件夹“%1”不能写入，已把其中的标签数据库和设置复制到“%2”，"
+                      "以后的修改都保存在这里；原来的文件保持不变。")
                       .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(own));
     } else {
       QFile::remove(ownDatabase);  // nothing half copied
       if (notice)
-        *notice = QStringLiteral("程序所在的文件夹“%1”不能写入，标签数据库也无法复制到“%2”。"
-                                 "请检查这两个文件夹的权限。")
+        *notice = QStringLiteral(
+                      "程序所在的文件夹“%1”不能写入，标签数据库也无法复制到“%2”。"
+                      "请检查这两个文件夹的权限。")
                       .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(own));
     }
   }

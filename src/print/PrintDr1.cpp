@@ -2,9 +2,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPageRanges>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -29,7 +29,8 @@ TMWGraphic::TMWGraphic(float x, float y, float h, float w, const TPicture &sourc
     try {
       image = std::make_unique<platform::PackedPicture>();
     } catch (const std::bad_alloc &) {
-      throw platform::Exception(platform::ErrorKind::Device, QStringLiteral("Not enough memory for graphic."));
+      throw platform::Exception(platform::ErrorKind::Device,
+                                QStringLiteral("Not enough memory for graphic."));
     }
     // A private copy of the bitmap: the caller reuses one scratch picture for
     // every label. Kept packed and compressed (the same pixels in a small
@@ -394,7 +395,8 @@ bool TMWPages::SetPrintOptions() {
     // and merged.
     for (const QPageRanges::Range &r : ranges)
       for (int p = std::max(r.from, 1); p <= std::min(r.to, TotalPages); ++p) Chosen.push_back(p);
-    if (Chosen.empty()) Chosen.push_back(std::clamp(ranges.front().from, 1, std::max(1, TotalPages)));
+    if (Chosen.empty())
+      Chosen.push_back(std::clamp(ranges.front().from, 1, std::max(1, TotalPages)));
     FirstPage = Chosen.front();
     LastPage = Chosen.back();
     if (ranges.size() == 1) Chosen.clear();  // from .. to

@@ -666,7 +666,8 @@ bool TMWPrintObject::Start() {
   }
   PrintingOK = true;
   // A wait for the printing service ends when the user cancels the job.
-  if (!ImagePrinting) platform::Printer().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
+  if (!ImagePrinting)
+    platform::Printer().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
   if (!ImagePrinting) {
     delete CurrentPreview;  // a window left from a job that printed without preview
     preview_ = new TPreviewForm(nullptr);

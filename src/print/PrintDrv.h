@@ -507,7 +507,7 @@ class TMWPrintObject : public QObject {
   bool StreamRequested = false;
   bool savingPdf_ = false;  // the print pass writes a PDF file: all of it or nothing
   bool stream_ = false;
-  int streamed_ = 0;  // pages of the job already on the printer
+  int streamed_ = 0;           // pages of the job already on the printer
   bool streamFailed_ = false;  // the device refused a page: the document is lost
   // A sheet the printer could not start while printing directly (a
   // caller's NewPage during the print pass).

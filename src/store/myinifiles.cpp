@@ -33,11 +33,10 @@ TMyIniFile::TMyIniFile(const QString &fileName) : platform::MemIniFile(fileName)
   // moved aside whole and the defaults take its place.
   const QString bad = BadName(fileName);
   if (QFile::rename(fileName, bad)) {
-    platform::ShowWarning(
-        QStringLiteral("设置文件“%1”无法读取，原文件已原样改名保存为“%2”。\n"
-                       "店名和条形码格式暂用默认值，请在“设置系统”中重新设置。")
-            .arg(fileName, bad),
-        QStringLiteral("提示："));
+    platform::ShowWarning(QStringLiteral("设置文件“%1”无法读取，原文件已原样改名保存为“%2”。\n"
+                                         "店名和条形码格式暂用默认值，请在“设置系统”中重新设置。")
+                              .arg(fileName, bad),
+                          QStringLiteral("提示："));
     return;
   }
   keepFile_ = true;

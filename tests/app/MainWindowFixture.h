@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 
@@ -21,7 +21,6 @@
 #include "store/dataUnit1.h"
 
 using app::TlabedemoForm1;
-
 
 // Answers the next modal dialog from the event loop, as a person would.
 template <typename Dialog>
@@ -104,4 +103,3 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<store::TDataModule2> dm;
   std::unique_ptr<TlabedemoForm1> window;
 };
-

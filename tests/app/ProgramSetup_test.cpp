@@ -1,12 +1,13 @@
 // The program's names at start-up: window captions stay as the program sets
 // them (the toolkit appends its display name, " — ...", to every caption
 // when one is given), and boxes without a caption carry the program's name.
+#include "app/ProgramSetup.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 
-#include "app/ProgramSetup.h"
 #include "platform/MessageBoxes.h"
 
 TEST(ProgramSetup, CaptionsAreNotGivenASuffixAndBoxesNameTheProgram) {

@@ -5,17 +5,17 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
-#include <deque>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest/QTest>
+#include <deque>
 
 #include "MainWindowFixture.h"
-#include "platform/FileQuestions.h"
 #include "PdfJudge.h"
 #include "app/setUnit2.h"
 #include "labelprint/prinbarcodeUnit2.h"
+#include "platform/FileQuestions.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDr1.h"
 #include "store/myinifiles.h"
@@ -130,10 +130,12 @@ TEST_F(PrintOptionsTest, PreviewAndSaveAsPdfWorkWithoutAPrinterAndDirectPrintSay
   QString suggested;
   PreviewAndSave(pdf, &suggested);
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("/标签-\\d{8}-\\d{4}\\.pdf$")).match(suggested).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("/标签-\\d{8}-\\d{4}\\.pdf$")).match(suggested).hasMatch())
       << suggested.toStdString();
   ASSERT_EQ(pdfjudge::Pages(pdf), 1);
-  EXPECT_TRUE(pdfjudge::Run("pdfinfo", {pdf}).contains("(A4)")) << pdfjudge::Run("pdfinfo", {pdf}).toStdString();
+  EXPECT_TRUE(pdfjudge::Run("pdfinfo", {pdf}).contains("(A4)"))
+      << pdfjudge::Run("pdfinfo", {pdf}).toStdString();
   const QString text = pdfjudge::Text(pdf);
   EXPECT_TRUE(text.contains("品名:衣服")) << text.toStdString();
   EXPECT_TRUE(text.contains("Tarvel科技:5550123"));

@@ -38,8 +38,9 @@ class RecordGridTest : public MainWindowFixture {
   }
   void ClickRowHeader(int row) {
     QHeaderView *h = Grid()->verticalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2));
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, {},
+        QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2));
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Grid(), key, mods); }
   int HighlightedRow() { return Grid()->currentIndex().row(); }
@@ -91,8 +92,8 @@ TEST_F(RecordGridTest, DeleteRemovesTheRowChosenByItsHeaderOrACell) {
   ClickRowHeader(4);
   ClickCell(1, 5);
   Delete();
-  EXPECT_EQ(Ids(), (QStringList{"成衣类/模板1/1", "成衣类/模板3/3", "电脑类/模板2/5",
-                                "家电类/模板1/6"}));
+  EXPECT_EQ(Ids(),
+            (QStringList{"成衣类/模板1/1", "成衣类/模板3/3", "电脑类/模板2/5", "家电类/模板1/6"}));
 }
 
 TEST_F(RecordGridTest, AfterAReloadTheHighlightIsTheQueryRow) {
@@ -147,10 +148,14 @@ TEST_F(RecordGridTest, CopyCountsAreWholeNumbersUpTo100000) {
     bool refused;
   };
   const Case cases[] = {
-      {"abc", "0/integer", true},        {"7", "7/integer", false},
-      {"-1", "7/integer", true},         {"100001", "7/integer", true},
-      {"1.5", "7/integer", true},        {"", "7/integer", true},
-      {" 100000 ", "100000/integer", false}, {"0", "0/integer", false},
+      {"abc", "0/integer", true},
+      {"7", "7/integer", false},
+      {"-1", "7/integer", true},
+      {"100001", "7/integer", true},
+      {"1.5", "7/integer", true},
+      {"", "7/integer", true},
+      {" 100000 ", "100000/integer", false},
+      {"0", "0/integer", false},
   };
   ClickCell(1, 2);
   for (const Case &c : cases) {

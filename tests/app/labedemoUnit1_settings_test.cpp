@@ -52,9 +52,10 @@ TEST_F(SettingsFileTest, EveryEncodingIsReadAndWrittenBackAsUtf16) {
     // Written back whole, in UTF-16 LE with its mark.
     const QByteArray bytes = IniBytes();
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                 (bytes.size() - 2) / 2),
-              "[falbes]\r\ngongmi=小店；电话=5550199\r\nbardformat=0\r\n\r\n[其他]\r\n备注=保留\r\n\r\n");
+    EXPECT_EQ(
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                           (bytes.size() - 2) / 2),
+        "[falbes]\r\ngongmi=小店；电话=5550199\r\nbardformat=0\r\n\r\n[其他]\r\n备注=保留\r\n\r\n");
     EXPECT_FALSE(QFile::exists(folder + "qvu.ini.bad"));
   }
 }

@@ -2,11 +2,11 @@
 // desktop program for HTML, a narrow window.
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTreeWidgetItemIterator>
-#include <algorithm>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 #include "MainWindowFixture.h"
 #include "labelprint/prinbarcodeUnit2.h"
@@ -38,9 +38,10 @@ TEST_F(WindowTest, TheWindowNarrowsTo800WithoutSqueezingTheTree) {
     int widest = 0;
     for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it) {
       const QRect r = window->TreeView1->visualItemRect(*it);
-      widest = std::max(widest, r.left() + window->TreeView1->horizontalScrollBar()->value() +
-                                    window->TreeView1->iconSize().width() +
-                                    window->TreeView1->fontMetrics().horizontalAdvance((*it)->text(0)));
+      widest =
+          std::max(widest, r.left() + window->TreeView1->horizontalScrollBar()->value() +
+                               window->TreeView1->iconSize().width() +
+                               window->TreeView1->fontMetrics().horizontalAdvance((*it)->text(0)));
     }
     EXPECT_GE(window->TreeView1->viewport()->width(), widest) << page;
   }

@@ -1,12 +1,12 @@
 // Where the program keeps its data: beside itself when it may write there,
 // in the user's data folder otherwise.
+#include "platform/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include "platform/ProgramFolder.h"
 
 TEST(DataFolder, BesideTheProgramWhenWritableElseTheUsersOwn) {
   QStandardPaths::setTestModeEnabled(true);  // never the real home folder

@@ -4,8 +4,6 @@
 #include "platform/SafeFile.h"
 
 #include <gtest/gtest.h>
-
-#include "SmallFileSystem.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,8 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+
+#include "SmallFileSystem.h"
 
 using platform::SafeFile;
 
@@ -36,8 +36,8 @@ mode_t ModeOf(const QString &path) {
 }
 
 QStringList Entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool WriteThrough(SafeFile &file, const QByteArray &bytes) {
@@ -149,7 +149,8 @@ TEST(SafeFile, AFullFileSystemFailsTheFileAndKeepsTheOldOne) {
   ASSERT_TRUE(dir.isValid());
   const QString mountPoint = dir.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(mountPoint);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
 
   const QString old = mountPoint + QStringLiteral("/labels.pdf");
   Write(old, "old contents");

@@ -5,6 +5,9 @@
 // by poppler. The machine's own CUPS and its default printer are never used:
 // CUPS_SERVER, CUPS_SERVERROOT and HOME point into the test's folder before
 // the first printer query of this (separate) test program.
+#include <cups/cups.h>
+#include <signal.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,12 +16,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
-#include <QUrl>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
-
-#include <cups/cups.h>
-#include <signal.h>
 
 #include "PdfJudge.h"
 #include "PrintTestSupport.h"
@@ -70,16 +70,16 @@ class CupsPrinting : public ::testing::Test {
       QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(sub),
                   d.filePath(QStringLiteral("bin/") + QString::fromLatin1(sub)));
     const QString backend = d.filePath(QStringLiteral("bin/backend/tarvelfile"));
-    ASSERT_TRUE(WriteFile(backend, QStringLiteral(
-                                       "#!/bin/sh\n"
-                                       "# Writes each job's document to the file in the URI.\n"
-                                       "if [ $# -eq 0 ]; then echo 'file tarvelfile \"Unknown\" "
-                                       "\"File\"'; exit 0; fi\n"
-                                       "out=\"${DEVICE_URI#tarvelfile:}\"\n"
-                                       "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; "
-                                       "else cat > \"$out.part\"; fi\n"
-                                       "echo \"$4\" > \"$out.copies\"\n"
-                                       "mv \"$out.part\" \"$out\"\n")));
+    ASSERT_TRUE(
+        WriteFile(backend, QStringLiteral("#!/bin/sh\n"
+                                          "# Writes each job's document to the file in the URI.\n"
+                                          "if [ $# -eq 0 ]; then echo 'file tarvelfile \"Unknown\" "
+                                          "\"File\"'; exit 0; fi\n"
+                                          "out=\"${DEVICE_URI#tarvelfile:}\"\n"
+                                          "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; "
+                                          "else cat > \"$out.part\"; fi\n"
+                                          "echo \"$4\" > \"$out.copies\"\n"
+                                          "mv \"$out.part\" \"$out\"\n")));
     QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                        QFile::ExeOther);
@@ -109,9 +109,10 @@ class CupsPrinting : public ::testing::Test {
 
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
     cupsd_.setWorkingDirectory(root_);
-    cupsd_.start(QStringLiteral("/usr/sbin/cupsd"),
-                 {QStringLiteral("-f"), QStringLiteral("-c"), d.filePath(QStringLiteral("cupsd.conf")),
-                  QStringLiteral("-s"), d.filePath(QStringLiteral("cups-files.conf"))});
+    cupsd_.start(
+        QStringLiteral("/usr/sbin/cupsd"),
+        {QStringLiteral("-f"), QStringLiteral("-c"), d.filePath(QStringLiteral("cupsd.conf")),
+         QStringLiteral("-s"), d.filePath(QStringLiteral("cups-files.conf"))});
     if (!cupsd_.waitForStarted(5000))
       GTEST_SKIP() << "cupsd could not start here (is the cups package installed?): "
                    << cupsd_.errorString().toStdString();
@@ -119,7 +120,7 @@ class CupsPrinting : public ::testing::Test {
     clock.start();
     QString status;
     while (RunTool(QStringLiteral("lpstat"), {QStringLiteral("-h"), socket_, QStringLiteral("-r")},
-               &status) != 0 ||
+                   &status) != 0 ||
            !status.contains(QStringLiteral("scheduler is running"))) {
       if (cupsd_.state() == QProcess::NotRunning || clock.elapsed() > 10000) {
         QFile log(d.filePath(QStringLiteral("log/error_log")));
@@ -133,17 +134,18 @@ class CupsPrinting : public ::testing::Test {
 
     QString out;
     ASSERT_EQ(RunTool(QStringLiteral("lpadmin"),
-                  {QStringLiteral("-h"), socket_, QStringLiteral("-p"), QStringLiteral("tarvel"),
-                   QStringLiteral("-E"), QStringLiteral("-v"),
-                   QStringLiteral("tarvelfile:") + output_, QStringLiteral("-m"),
-                   QStringLiteral("raw")},
-                  &out),
+                      {QStringLiteral("-h"), socket_, QStringLiteral("-p"),
+                       QStringLiteral("tarvel"), QStringLiteral("-E"), QStringLiteral("-v"),
+                       QStringLiteral("tarvelfile:") + output_, QStringLiteral("-m"),
+                       QStringLiteral("raw")},
+                      &out),
               0)
         << out.toStdString();
-    ASSERT_EQ(RunTool(QStringLiteral("lpadmin"), {QStringLiteral("-h"), socket_, QStringLiteral("-d"),
-                                              QStringLiteral("tarvel")},
-                  &out),
-              0)
+    ASSERT_EQ(
+        RunTool(QStringLiteral("lpadmin"),
+                {QStringLiteral("-h"), socket_, QStringLiteral("-d"), QStringLiteral("tarvel")},
+                &out),
+        0)
         << out.toStdString();
 
     // Only now does anything in this program ask for printers.
@@ -187,8 +189,8 @@ class CupsPrinting : public ::testing::Test {
   void AddQueue(const QString &name, const QString &file, const QStringList &model) {
     QString out;
     ASSERT_EQ(Admin(QStringLiteral("lpadmin"),
-                    QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                QStringLiteral("tarvelfile:") + file} +
+                    QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                QStringLiteral("-v"), QStringLiteral("tarvelfile:") + file} +
                         model,
                     &out),
               0)
@@ -233,8 +235,8 @@ class CupsPrinting : public ::testing::Test {
   }
   QString Jobs(const char *which) {
     QString jobs;
-    Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
-          &jobs);
+    Admin(QStringLiteral("lpstat"),
+          {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")}, &jobs);
     return jobs;
   }
   // A three-page job through the print object, without preview; `hook`
@@ -313,7 +315,8 @@ TEST_F(CupsPrinting, AJobWithoutPreviewArrivesAsOneDocumentWithASheetPerPage) {
   for (int i = 0; i < 3; ++i) {
     QStringList words;
     for (const PdfWord &w : pages[i]) words << w.text;
-    EXPECT_TRUE(words.contains(QStringLiteral("cups%1").arg(i + 1))) << words.join(' ').toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("cups%1").arg(i + 1)))
+        << words.join(' ').toStdString();
   }
   const QImage page3 = RenderPdfPage(output_, 3, 300, QSize(1200, 1200));
   const QRect picture = DarkBox(page3, QRect(0, 450, 1200, 750));
@@ -323,9 +326,9 @@ TEST_F(CupsPrinting, AJobWithoutPreviewArrivesAsOneDocumentWithASheetPerPage) {
 
   QString jobs;
   RunTool(QStringLiteral("lpstat"),
-      {QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("completed"),
-       QStringLiteral("-o")},
-      &jobs);
+          {QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("completed"),
+           QStringLiteral("-o")},
+          &jobs);
   EXPECT_EQ(jobs.count(QStringLiteral("tarvel-")), 1) << "one job: " << jobs.toStdString();
 }
 
@@ -350,15 +353,19 @@ void CupsPrinting::ExpectFaultReported(const std::function<void()> &during, cons
 }
 
 TEST_F(CupsPrinting, AQueueThatRejectsJobsIsReported) {
-  ASSERT_EQ(Admin(QStringLiteral("cupsreject"),
-                  {QStringLiteral("-r"), QStringLiteral("out of labels"), QStringLiteral("tarvel")}),
-            0);
+  ASSERT_EQ(
+      Admin(QStringLiteral("cupsreject"),
+            {QStringLiteral("-r"), QStringLiteral("out of labels"), QStringLiteral("tarvel")}),
+      0);
   ExpectFaultReported(nullptr, "不接受");
 }
 
 TEST_F(CupsPrinting, AQueueDeletedBeforeTheJobEndsIsReported) {
   ExpectFaultReported(
-      [&] { ASSERT_EQ(Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("tarvel")}), 0); },
+      [&] {
+        ASSERT_EQ(
+            Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("tarvel")}), 0);
+      },
       "不存在");
 }
 
@@ -384,11 +391,14 @@ TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
       {1, true, "lpadmin", "不存在"},     {29, true, "lpadmin", "不存在"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3").arg(c.labels).arg(QLatin1String(c.admin))
+    SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3")
+                     .arg(c.labels)
+                     .arg(QLatin1String(c.admin))
                      .arg(c.during ? QStringLiteral("during") : QStringLiteral("before"))
                      .toStdString());
     if (!Printers().contains(QStringLiteral("tarvel"))) {
-      ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("tarvel"), output_, {QStringLiteral("-m"), QStringLiteral("raw")}));
+      ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("tarvel"), output_,
+                                       {QStringLiteral("-m"), QStringLiteral("raw")}));
     }
     ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
     auto takeAway = [&] {
@@ -451,8 +461,8 @@ TEST_F(CupsPrinting, ASchedulerThatStopsAnsweringIsGivenUpWithAMessage) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
     QStringList boxes;
-    EXPECT_FALSE(PrintThreePages(c.beforeJob ? std::function<void()>() : [&] { FreezeScheduler(); },
-                                 &boxes));
+    EXPECT_FALSE(PrintThreePages(
+        c.beforeJob ? std::function<void()>() : [&] { FreezeScheduler(); }, &boxes));
     ticker.stop();
     ThawScheduler();
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
@@ -497,7 +507,9 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   };
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("tooltmp")));
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ASSERT_TRUE(QDir(dir_.path())
+                  .mkdir(QStringLiteral("runtime"),
+                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   QString err;
   ASSERT_EQ(Admin(QStringLiteral("cupsreject"), {QStringLiteral("tarvel")}), 0);
   EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 3);
@@ -678,16 +690,17 @@ TEST_F(CupsPrinting, ARollJobArrivesOnFortyByThirtyPagesThatScanAt203Dpi) {
   EXPECT_NEAR(parts[2].toDouble() * 25.4 / 72, 30.0, 0.25) << size.toStdString();
   // Every page scanned from a 1-bit raster at the printer's resolution.
   QTemporaryDir raster;
-  pdfjudge::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-mono"), QStringLiteral("-r"),
-                                             QStringLiteral("203"), rollOut,
-                                             raster.filePath(QStringLiteral("p"))});
+  pdfjudge::Run(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-mono"), QStringLiteral("-r"), QStringLiteral("203"), rollOut,
+                 raster.filePath(QStringLiteral("p"))});
   QStringList found;
   const QStringList pages =
       QDir(raster.path()).entryList({QStringLiteral("*.pbm")}, QDir::Files, QDir::Name);
   EXPECT_EQ(pages.size(), 10);
   for (const QString &page : pages) {
-    const QString got = pdfjudge::Run(QStringLiteral("zbarimg"),
-                                      {QStringLiteral("-q"), raster.filePath(page)}).trimmed();
+    const QString got =
+        pdfjudge::Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), raster.filePath(page)})
+            .trimmed();
     found << got;
   }
   QStringList expected;
@@ -715,14 +728,14 @@ TEST_F(CupsPrinting, AFullPageOnA150DpiPrinterScansInBlackAndWhiteAndGrey) {
   for (const char *mode : {"-mono", "-gray"}) {
     SCOPED_TRACE(mode);
     QTemporaryDir raster;
-    pdfjudge::Run(QStringLiteral("pdftoppm"), {QLatin1String(mode), QStringLiteral("-r"),
-                                               QStringLiteral("150"), QStringLiteral("-singlefile"),
-                                               out, raster.filePath(QStringLiteral("p"))});
+    pdfjudge::Run(QStringLiteral("pdftoppm"),
+                  {QLatin1String(mode), QStringLiteral("-r"), QStringLiteral("150"),
+                   QStringLiteral("-singlefile"), out, raster.filePath(QStringLiteral("p"))});
     const QStringList files = QDir(raster.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    QStringList found = pdfjudge::Run(QStringLiteral("zbarimg"),
-                                      {QStringLiteral("-q"), raster.filePath(files[0])})
-                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList found =
+        pdfjudge::Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), raster.filePath(files[0])})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     found.sort();
     EXPECT_EQ(found, expected);
   }
@@ -732,25 +745,29 @@ TEST_F(CupsPrinting, AFullPageOnA150DpiPrinterScansInBlackAndWhiteAndGrey) {
 // says so: a roll on an A4 queue, an A4 sheet on a roll queue. A queue that
 // does not say its paper (raw) and a matching one are not asked about.
 TEST_F(CupsPrinting, AStockOnOtherPaperIsPrintedOnlyWhenTheUserSaysSo) {
-  for (const auto &[name, ppd] : {std::pair{"roll", kRollPpd}, std::pair{"office", kOffice150Ppd}}) {
+  for (const auto &[name, ppd] :
+       {std::pair{"roll", kRollPpd}, std::pair{"office", kOffice150Ppd}}) {
     const QString file = dir_.filePath(QString::fromLatin1(name) + QStringLiteral(".ppd"));
     ASSERT_TRUE(WriteFile(file, QString::fromLatin1(ppd)));
-    ASSERT_NO_FATAL_FAILURE(AddQueue(QString::fromLatin1(name),
-                                     dir_.filePath(QStringLiteral("out/%1.pdf").arg(QLatin1String(name))),
-                                     {QStringLiteral("-P"), file}));
+    ASSERT_NO_FATAL_FAILURE(
+        AddQueue(QString::fromLatin1(name),
+                 dir_.filePath(QStringLiteral("out/%1.pdf").arg(QLatin1String(name))),
+                 {QStringLiteral("-P"), file}));
   }
   struct Case {
     const char *queue, *stock;
     bool asked;
   };
   const Case cases[] = {
-      {"roll", "roll-40x30", false}, {"office", "a4-4x7", false}, {"tarvel", "roll-40x30", false},
+      {"roll", "roll-40x30", false},  {"office", "a4-4x7", false}, {"tarvel", "roll-40x30", false},
       {"office", "roll-40x30", true}, {"roll", "a4-4x7", true},    {"roll", "roll-50x30", true},
   };
   for (const Case &c : cases) {
     for (platform::BoxAnswer answer : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
-      SCOPED_TRACE(QStringLiteral("%1 on %2, %3").arg(QLatin1String(c.stock), QLatin1String(c.queue))
-                       .arg(answer == platform::BoxAnswer::Yes ? "仍然打印" : "取消").toStdString());
+      SCOPED_TRACE(QStringLiteral("%1 on %2, %3")
+                       .arg(QLatin1String(c.stock), QLatin1String(c.queue))
+                       .arg(answer == platform::BoxAnswer::Yes ? "仍然打印" : "取消")
+                       .toStdString());
       const labelprint::LabelStock *stock = labelprint::FindStock(QString::fromLatin1(c.stock));
       ASSERT_NE(stock, nullptr);
       QStringList boxes;
@@ -827,16 +844,20 @@ TEST_F(CupsPrinting, PagesChosenInTheDialogArriveAloneWithNoPageListOnTheJob) {
     EXPECT_EQ(words, (QStringList{QStringLiteral("cups2"), QStringLiteral("cups3")}));
     // The job as the scheduler keeps it.
     QString jobs;
-    Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")},
-          &jobs);
-    const QString id = jobs.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last().section(QLatin1Char(' '), 0, 0)
+    Admin(QStringLiteral("lpstat"),
+          {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")}, &jobs);
+    const QString id = jobs.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                           .last()
+                           .section(QLatin1Char(' '), 0, 0)
                            .section(QLatin1Char('-'), -1);
     const QString test = dir_.filePath(QStringLiteral("job.test"));
-    ASSERT_TRUE(WriteFile(test, QStringLiteral(
-        "{ OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
-        " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
-        " ATTR uri printer-uri $uri\n ATTR integer job-id %1\n"
-        " ATTR keyword requested-attributes all\n}\n").arg(id)));
+    ASSERT_TRUE(WriteFile(
+        test, QStringLiteral("{ OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                             " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage "
+                             "attributes-natural-language en\n"
+                             " ATTR uri printer-uri $uri\n ATTR integer job-id %1\n"
+                             " ATTR keyword requested-attributes all\n}\n")
+                  .arg(id)));
     QString attributes;
     EXPECT_EQ(RunTool(QStringLiteral("ipptool"),
                       {QStringLiteral("-tv"),
@@ -846,7 +867,8 @@ TEST_F(CupsPrinting, PagesChosenInTheDialogArriveAloneWithNoPageListOnTheJob) {
                       &attributes),
               0)
         << attributes.toStdString();
-    EXPECT_TRUE(attributes.contains(QStringLiteral("job-id (integer) = ") + id)) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QStringLiteral("job-id (integer) = ") + id))
+        << attributes.toStdString();
     EXPECT_FALSE(attributes.contains(QStringLiteral("page-ranges"))) << attributes.toStdString();
   }
 }

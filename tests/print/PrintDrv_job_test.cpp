@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPageRanges>
-#include <QPrinter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -298,8 +298,7 @@ TEST_F(PrintEnd, PrintDialogPageListPrintsThosePagesOnce) {
     std::vector<int> progress;
     bool rangesLeft = true;
     po_->OnFirstPage = [&](QObject *) {
-      rangesLeft = !printer->pageRanges().isEmpty() ||
-                   printer->printRange() != QPrinter::AllPages;
+      rangesLeft = !printer->pageRanges().isEmpty() || printer->printRange() != QPrinter::AllPages;
       QObject::connect(po_->ProgressBar->PrintBar, &QProgressBar::valueChanged,
                        [&](int v) { progress.push_back(v); });
     };
@@ -382,8 +381,8 @@ TEST_F(PrintEnd, CancelWhileRecordingUnderAModalWindow) {
   QTimer::singleShot(0, [&] {
     ASSERT_TRUE(po_->Start());
     TPrintBarForm *bar = po_->ProgressBar;
-    owned = bar->windowHandle() &&
-            bar->windowHandle()->transientParent() == labelWindow.windowHandle();
+    owned =
+        bar->windowHandle() && bar->windowHandle()->transientParent() == labelWindow.windowHandle();
     for (int i = 1; i <= 20 && po_->PrintingStatus(); ++i) {
       RecordPages(1);
       if (i == 5) {
@@ -405,7 +404,9 @@ TEST_F(PrintEnd, CancelWhileRecordingUnderAModalWindow) {
 
 TEST_F(PrintEnd, EventsFireInOrder) {
   std::vector<std::string> events;
-  auto note = [&](const char *name) { return [&events, name](QObject *) { events.push_back(name); }; };
+  auto note = [&](const char *name) {
+    return [&events, name](QObject *) { events.push_back(name); };
+  };
   po_->OnNewPage = note("OnNewPage");
   po_->AfterNewPage = note("AfterNewPage");
   po_->BeforePrint = note("BeforePrint");
@@ -416,9 +417,9 @@ TEST_F(PrintEnd, EventsFireInOrder) {
   ASSERT_TRUE(po_->Start());
   RecordPages(2);
   po_->Quit();
-  EXPECT_EQ(events, (std::vector<std::string>{"OnNewPage", "AfterNewPage", "OnNewPage",
-                                              "BeforePrint", "OnFirstPage", "OnLastPage",
-                                              "AfterPrint", "PrintDone"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"OnNewPage", "AfterNewPage", "OnNewPage", "BeforePrint",
+                                      "OnFirstPage", "OnLastPage", "AfterPrint", "PrintDone"}));
 }
 
 // A page starts from what earlier replays left; a text box draws its fill,

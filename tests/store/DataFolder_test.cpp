@@ -47,7 +47,8 @@ class DataFolderTest : public ::testing::Test {
     }
     QFile ini(prog + "qvu.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QByteArray("\xFF\xFE") + QByteArray::fromRawData(
+    ini.write(QByteArray("\xFF\xFE") +
+              QByteArray::fromRawData(
                   reinterpret_cast<const char *>(u"[falbes]\r\ngongmi=小店\r\n"), 40));
     ini.close();
     ASSERT_TRUE(Command({"mount", "-o", "remount,ro", prog}));

@@ -1,12 +1,13 @@
 // The settings object: every access writes the whole file back when done,
 // and a failure to write is shown, not thrown.
+#include "store/myinifiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/MessageBoxes.h"
-#include "store/myinifiles.h"
 
 using store::TMyIniFile;
 

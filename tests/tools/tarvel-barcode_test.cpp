@@ -1,9 +1,6 @@
 // tarvel-barcode run as a script runs it: arguments in, lines and an exit
 // status out. Every error is one line on standard error.
 #include <gtest/gtest.h>
-
-#include "SmallFileSystem.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +8,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include "SmallFileSystem.h"
 #include "barcode/HBarCode.h"
 
 namespace {
@@ -240,7 +238,8 @@ TEST(TarvelBarcodeTool, PngFailuresExitByTheirKind) {
   } rows[] = {
       {{"png", "EAN13", "12a", png}, 1, "12a : Barcode must be numeric.\n"},
       {{"png", "Code128B", "x", png, "--ratio", "1e300"}, 1, "Bar width out of range.\n"},
-      {{"png", "Code128B", QString(3000, 'x'), png, "--modul", "49"}, 3,
+      {{"png", "Code128B", QString(3000, 'x'), png, "--modul", "49"},
+       3,
        "tarvel-barcode: cannot write " + png + ": Barcode image too large.\n"},
   };
   for (const auto &r : rows) {
@@ -282,7 +281,8 @@ TEST(TarvelBarcodeTool, PngReplacesAFileOnlyWithACompletePicture) {
   // A full file system: exit 3, the old file as it was, nothing left behind.
   const QString small = dir.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(small);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString old = small + "/bar.png";
   {
     QFile f(old);
