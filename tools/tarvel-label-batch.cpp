@@ -41,6 +41,7 @@
 #include "platform/PrinterDevice.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
+#include "store/dataUnit1.h"
 #include "tarvel-label-batch-csv.h"
 
 namespace {
@@ -306,8 +307,9 @@ int main(int argc, char **argv) {
 
   // Defaults as the main window reads them, without rewriting the file.
   {
-    platform::MemIniFile ini(platform::DataFolderFor(platform::ProgramFolder()) +
-                             QStringLiteral("qvu.ini"));
+    platform::MemIniFile ini(
+        platform::DataFolderFor(platform::ProgramFolder(), nullptr, store::kDatabasePassword) +
+        QStringLiteral("qvu.ini"));
     if (!options.shop)
       options.shop = ini.ReadString(QStringLiteral("falbes"), QStringLiteral("gongmi"),
                                     QStringLiteral("Tarvel科技：5550123"));

@@ -47,6 +47,21 @@ QPushButton *Button(const QString &caption, QWidget *parent) {
   return b;
 }
 
+}  // namespace
+
+QBoxLayout *TlabedemoForm1::RowOf(QWidget *widget) {
+  std::function<QBoxLayout *(QLayout *)> find = [&](QLayout *layout) -> QBoxLayout * {
+    if (!layout) return nullptr;
+    if (layout->indexOf(widget) >= 0) return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i)
+      if (QBoxLayout *found = find(layout->itemAt(i)->layout())) return found;
+    return nullptr;
+  };
+  return widget && widget->parentWidget() ? find(widget->parentWidget()->layout()) : nullptr;
+}
+
+namespace {
+
 QWidget *TopBar(int height, QWidget *parent) {
   auto *bar = new QWidget(parent);
   bar->setFixedHeight(height);
@@ -112,10 +127,11 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   Splitter1->addWidget(PageControl1);
   // The tree is never narrower than its widest node.
   Splitter1->setCollapsible(0, false);
+  // Measured once when the changes of a command are done (a build adds
+  // every node one by one), not on every node.
   connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this,
-          &TlabedemoForm1::FitTreeWidth);
-  connect(TreeView1->model(), &QAbstractItemModel::dataChanged, this,
-          &TlabedemoForm1::FitTreeWidth);
+          &TlabedemoForm1::TreeChanged);
+  connect(TreeView1->model(), &QAbstractItemModel::dataChanged, this, &TlabedemoForm1::TreeChanged);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({156, 892 - 156});
@@ -279,9 +295,16 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  // Two rows, so that the whole bar fits the page of a window of its
+  // default size: the commands above, the choices for them below.
   QWidget *bar = TopBar(63, page);
-  auto *row = new QHBoxLayout(bar);
-  row->setContentsMargins(4, 2, 4, 2);
+  auto *rows = new QVBoxLayout(bar);
+  rows->setContentsMargins(4, 1, 4, 1);
+  rows->setSpacing(1);
+  auto *row = new QHBoxLayout;
+  auto *choices = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(choices);
   BitBtn14 = Button(QStringLiteral("删除"), bar);
   BitBtn15 = Button(QStringLiteral("打印预览"), bar);
   BitBtn18 = Button(QStringLiteral("直接打印"), bar);
@@ -289,8 +312,10 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   row->addWidget(BitBtn15);
   row->addWidget(BitBtn18);
 
+  // Groups without a frame's margins: a row of choices as high as a button.
   auto *copies = new QGroupBox(bar);
   auto *copiesRow = new QHBoxLayout(copies);
+  copiesRow->setContentsMargins(6, 1, 6, 1);
   RadioButton1 = new QRadioButton(QStringLiteral("每种只打印一张"), copies);
   RadioButton2 = new QRadioButton(QStringLiteral("每种打印"), copies);
   RadioButton1->setChecked(true);
@@ -299,21 +324,23 @@ QWidget *TlabedemoForm1::BuildDirectEditPage() {
   copiesRow->addWidget(RadioButton1);
   copiesRow->addWidget(RadioButton2);
   copiesRow->addWidget(Edit10);
-  row->addWidget(copies);
+  choices->addWidget(copies);
 
   BitBtn4 = Button(QStringLiteral("帮助"), bar);
   row->addWidget(BitBtn4);
+  row->addStretch(1);
 
   auto *format = new QGroupBox(bar);
   auto *formatRow = new QHBoxLayout(format);
+  formatRow->setContentsMargins(6, 1, 6, 1);
   formatRow->addWidget(new QLabel(QStringLiteral("条形码格式："), format));
   RadioButton3 = new QRadioButton(QStringLiteral("格式一"), format);
   RadioButton4 = new QRadioButton(QStringLiteral("格式二"), format);
   RadioButton3->setChecked(true);
   formatRow->addWidget(RadioButton3);
   formatRow->addWidget(RadioButton4);
-  row->addWidget(format);
-  row->addStretch(1);
+  choices->addWidget(format);
+  choices->addStretch(1);
   // A narrow window scrolls the bar sideways rather than squeezing the tree.
   bar->setMinimumHeight(0);
   bar->setMaximumHeight(63);
@@ -408,42 +435,73 @@ QStringList TlabedemoForm1::MakeTemplateLines(const platform::Query &q) {
   return lines;
 }
 
+void TlabedemoForm1::RefreshTemplateNode(QTreeWidgetItem *node) {
+  if (!node || NodeLevel(node) != 2) return;
+  // A query of its own: the grid keeps the rows it shows.
+  platform::Query q(&dm_.BenDataBase);
+  q.SetSQL(QStringLiteral("select * from Labeldemo where ID=") + QString::number(NodeId(node)));
+  q.Open();
+  if (q.RecordCount() == 0) return;
+  const QString name = q.AsString(QStringLiteral("demoName"));
+  if (node->text(0) != name) node->setText(0, name);
+  node->setData(0, kLinesRole, MakeTemplateLines(q));
+}
+
 void TlabedemoForm1::BuildTemplateTree() {
   TreeView1->clear();
+  const QIcon folderImage(TreeImage(0)), templateImage(TreeImage(1));
   auto *root = new QTreeWidgetItem(TreeView1, QStringList{kRootText});
-  root->setIcon(0, TreeImage(0));
+  root->setIcon(0, folderImage);
 
-  platform::Query &q = dm_.labelZQuery1;
-  // The grid does not follow the walk row by row; it shows the last rows
-  // read once the tree is built.
-  q.DisableControls();
+  // One pass over the table on a query of its own, in the order of the
+  // grouping by category (ascending by bintype) and, within a category, in
+  // stored order; a query per category read the whole table once for each.
+  platform::Query walk(&dm_.BenDataBase);
+  walk.SetSQL(QStringLiteral("select * from Labeldemo order by bintype, ID"));
+  QString last;
   try {
-    Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
-    QStringList categories;
-    for (q.First(); !q.Eof(); q.Next()) categories << q.AsString(QStringLiteral("bintype"));
-
-    for (const QString &name : categories) {
-      Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(name) +
-             QLatin1Char('\''));
-      auto *category = new QTreeWidgetItem(root, QStringList{name});
-      category->setIcon(0, TreeImage(0));
-      for (q.First(); !q.Eof(); q.Next()) {
-        auto *node =
-            new QTreeWidgetItem(category, QStringList{q.AsString(QStringLiteral("demoName"))});
-        node->setData(0, kLinesRole, MakeTemplateLines(q));
-        node->setIcon(0, TreeImage(1));
-        node->setData(0, kIdRole, q.AsInteger(QStringLiteral("ID")));
+    walk.Open();
+    const int bintype = walk.FieldIndex(QStringLiteral("bintype"));
+    const int demoName = walk.FieldIndex(QStringLiteral("demoName"));
+    const int id = walk.FieldIndex(QStringLiteral("ID"));
+    QTreeWidgetItem *category = nullptr;
+    for (walk.First(); !walk.Eof(); walk.Next()) {
+      const int row = walk.RecNo();
+      const QString name = walk.ValueAt(row, bintype).toString();
+      if (!category || name != last) {
+        category = new QTreeWidgetItem(root, QStringList{name});
+        category->setIcon(0, folderImage);
+        last = name;
       }
+      auto *node =
+          new QTreeWidgetItem(category, QStringList{walk.ValueAt(row, demoName).toString()});
+      node->setData(0, kLinesRole, MakeTemplateLines(walk));
+      node->setIcon(0, templateImage);
+      node->setData(0, kIdRole, walk.ValueAt(row, id).toLongLong());
     }
   } catch (...) {
     root->setExpanded(true);
-    q.First();
-    q.EnableControls();
     throw;
   }
   root->setExpanded(true);
-  q.First();
-  q.EnableControls();
+  // The grid shows the last category's rows until the next click in the tree.
+  if (last.isNull())
+    Select(QStringLiteral("select  * from Labeldemo  group by bintype"));
+  else
+    Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(last) +
+           QLatin1Char('\''));
+}
+
+void TlabedemoForm1::TreeChanged() {
+  if (treeFitPending_) return;
+  treeFitPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        treeFitPending_ = false;
+        FitTreeWidth();
+      },
+      Qt::QueuedConnection);
 }
 
 void TlabedemoForm1::FitTreeWidth() {
@@ -475,6 +533,7 @@ void TlabedemoForm1::TreeView1Click() {
       break;
     default:
       BitBtn2->setEnabled(true);
+      RefreshTemplateNode(node);
       DrawTemplatePicture(NodeTemplateLines(node));
       break;
   }

@@ -14,6 +14,7 @@ class TBarCode;
 }
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -36,6 +37,8 @@ class TpribarcodeForm2;
 }
 
 namespace app {
+
+class RangeSpinBox;
 
 class TlabedemoForm1 : public QMainWindow {
   Q_OBJECT
@@ -105,13 +108,14 @@ class TlabedemoForm1 : public QMainWindow {
   QAction *ImportAction = nullptr, *ExportAction = nullptr, *FixCheckDigitAction = nullptr;
 
   // Print options beside the print commands: "起始标签" on both pages (1 to
-  // the cells of a page of the chosen stock); and the printer, stock and
+  // the cells of a page of the chosen stock; another number typed is refused
+  // by the print command; back to 1 after a job that used it); and the printer, stock and
   // offset from the settings put on a label job.
   void SetUpPrintOptions();
   void UpdateStartLabelRange();
   bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
-  QSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
-  QSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
+  RangeSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
+  RangeSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
 
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();
@@ -127,6 +131,13 @@ class TlabedemoForm1 : public QMainWindow {
   static qint64 NodeId(const QTreeWidgetItem *node);
   static QStringList NodeTemplateLines(const QTreeWidgetItem *node);
   static QStringList MakeTemplateLines(const platform::Query &query);
+  // The row of a tool bar that holds widget; null when none does.
+  static QBoxLayout *RowOf(QWidget *widget);
+  // Reads a template node's row again, as it is stored now, into the node's
+  // text and TemplateLines: the grid, an import or another window may have
+  // changed it since the tree was built. A row that has gone leaves the
+  // node as it was.
+  void RefreshTemplateNode(QTreeWidgetItem *node);
 
   // Fields other parts of the window use.
   QStringList FsetAdd;
@@ -188,6 +199,7 @@ class TlabedemoForm1 : public QMainWindow {
   void SetUpGrid();
   void PageChanged(int index);
   void FitTreeWidth();
+  void TreeChanged();  // asks for one FitTreeWidth once the event loop runs again
   // Draws a label sketch of eight TemplateLines-shaped lines onto a picture;
   // prepareBarcode (may be empty) readies BarCode1 before it draws.
   void DrawSketch(platform::Picture &picture, QLabel *image, const QStringList &lines, int textLeft,
@@ -206,6 +218,7 @@ class TlabedemoForm1 : public QMainWindow {
   // cbiho, cName, cxinho, danwei, candi, demoName, danjain); empty when the
   // panel was not filled from one.
   QStringList panelFilled_;
+  bool treeFitPending_ = false;
 };
 
 // A record's copy count ("打印数量") is a whole number from 0 to this.

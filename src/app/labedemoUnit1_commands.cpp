@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,8 +12,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Artwork.h"
+#include "app/NumberBoxes.h"
 #include "app/labedemoUnit1.h"
 #include "app/labelAdUnit1.h"
 #include "app/setUnit2.h"
@@ -58,9 +61,9 @@ int CountFromBox(const QLineEdit *box, const QString &name) {
   if (!ok || n < 0 || n > kMaxCopiesPerRecord)
     throw platform::Exception(
         platform::ErrorKind::BadInput,
-        QStringLiteral("“%1”不是有效的数量。请在“%2”中填写 0 到 %3 之间的整数后再打印。")
-            .arg(box->text(), name)
-            .arg(kMaxCopiesPerRecord));
+        QStringLiteral("%1不是有效的数量。请在“%2”中填写 0 到 %3 之间的整数后再打印。")
+            .arg(platform::QuoteForMessage(box->text()), name,
+                 QString::number(kMaxCopiesPerRecord)));
   return n;
 }
 
@@ -113,11 +116,10 @@ qint64 CopyCount(const platform::Query &q) {
   if (!ok)
     throw platform::Exception(
         platform::ErrorKind::BadInput,
-        QStringLiteral(
-            "模板“%1”的打印数量“%2”不是有效的数量，没有打印。请在“打印数量”中填写 0 到 %3 "
-            "之间的整数后再打印。")
-            .arg(q.AsString(QStringLiteral("demoName")), v.toString())
-            .arg(kMaxCopiesPerRecord));
+        QStringLiteral("模板%1的打印数量%2不是有效的数量，没有打印。请在“打印数量”中填写 0 到 %3 "
+                       "之间的整数后再打印。")
+            .arg(platform::QuoteForMessage(q.AsString(QStringLiteral("demoName"))),
+                 platform::QuoteForMessage(v.toString()), QString::number(kMaxCopiesPerRecord)));
   return n;
 }
 
@@ -230,6 +232,7 @@ void TlabedemoForm1::BitBtn2Click() {
       ShowRecordsOf(node);
     }
   } else if (level == 2) {
+    RefreshTemplateNode(node);
     FillPanelFromTemplate(node);
     Panel3->show();
     BitBtn2->setEnabled(false);
@@ -402,8 +405,61 @@ void TlabedemoForm1::BitBtn7Click() {
 // --- record grid --------------------------------------------------------------
 
 void TlabedemoForm1::BitBtn14Click() {
-  if (!platform::Confirm(QStringLiteral("删除将不能恢复!!"), kPromptCaption)) return;
-  dm_.labelZQuery1.Delete();
+  // The highlighted records (Shift, Ctrl, Ctrl+A), or the current one.
+  platform::Query &q = dm_.labelZQuery1;
+  QList<int> rows;
+  for (const QModelIndex &index : FlatduDBGrid1->selectionModel()->selectedRows())
+    if (index.row() < q.RecordCount()) rows << index.row();
+  if (rows.isEmpty() && q.RecNo() >= 0) rows << q.RecNo();
+  if (rows.isEmpty()) {
+    q.Delete();  // says that there is no current record
+    return;
+  }
+  std::sort(rows.begin(), rows.end());
+  // The question names what goes: the count and the first few names.
+  constexpr int kNamesShown = 5;
+  const int nameField = q.FieldIndex(QStringLiteral("demoName"));
+  QStringList names;
+  for (int i = 0; i < rows.size() && i < kNamesShown; ++i) {
+    QString name = nameField < 0 ? QString() : q.ValueAt(rows[i], nameField).toString();
+    if (name.size() > 20) name = name.left(20) + QStringLiteral("…");
+    names << name;
+  }
+  QString list = names.join(QStringLiteral("、"));
+  if (rows.size() > kNamesShown) list += QStringLiteral("等");
+  if (!platform::Confirm(
+          QStringLiteral("删除选中的 %1 条记录（%2）？删除将不能恢复!!").arg(rows.size()).arg(list),
+          kPromptCaption))
+    return;
+  // All of them or none: one transaction. The grid follows once, at the end,
+  // and stands where the first of them stood.
+  const QString sql = q.SQL();
+  platform::Connection &db = dm_.BenDataBase;
+  q.DisableControls();
+  try {
+    db.StartTransaction();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+      q.MoveTo(*it);
+      q.Delete();
+    }
+    db.Commit();
+  } catch (...) {
+    if (db.InTransaction()) {
+      try {
+        db.Rollback();
+      } catch (...) {
+      }
+    }
+    // The rows held in memory went with the deletes: read them again.
+    try {
+      Select(sql);
+    } catch (...) {
+    }
+    q.EnableControls();
+    throw;
+  }
+  if (q.RecordCount() > 0) q.MoveTo(std::min(rows.first(), q.RecordCount() - 1));
+  q.EnableControls();
 }
 
 void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
@@ -426,7 +482,9 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
 // --- print commands -------------------------------------------------------------
 
 void TlabedemoForm1::PrintMarkedRecords(bool preview) {
-  // The count is read first: a bad one stops the command before anything changes.
+  // The start cell and the count are read first: a bad one stops the
+  // command before anything changes.
+  if (!BoxesInRange({StartLabel2}, QStringLiteral("请改正后再打印。"))) return;
   const int defaultCopies =
       RadioButton1->isChecked() ? 1 : CountFromBox(Edit10, QStringLiteral("每种打印"));
   // Asked before any mark is cleared, so a "no" changes nothing.
@@ -462,6 +520,8 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.
   ClearPrintMarks(marked, form.LabelsPrinted);
+  // The next job starts on a fresh sheet once this one used the sheet.
+  if (form.LabelsPrinted > 0) StartLabel2->setValue(1);
   ReturnFocus();
 }
 
@@ -476,7 +536,9 @@ void TlabedemoForm1::BitBtn18Click() {
 void TlabedemoForm1::BitBtn9Click() {
   QTreeWidgetItem *node = TreeView1->currentItem();
   if (!node || NodeLevel(node) != 2) return;
+  if (!BoxesInRange({StartLabel1}, QStringLiteral("请改正后再打印。"))) return;
   const int count = CountFromBox(prsuEdit11, QStringLiteral("打印数量"));
+  RefreshTemplateNode(node);  // the price on the label is the one stored now
   QStringList lines = NodeTemplateLines(node);
   for (QString &line : lines) line = NoSeparator(line);
   QStringList labels;
@@ -492,7 +554,10 @@ void TlabedemoForm1::BitBtn9Click() {
   form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
-  if (ApplyPrintSettings(form, StartLabel1->value())) form.exec();
+  if (ApplyPrintSettings(form, StartLabel1->value())) {
+    form.exec();
+    if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
+  }
   ReturnFocus();
 }
 

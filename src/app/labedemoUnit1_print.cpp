@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/NumberBoxes.h"
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
 #include "labelprint/LabelDevice.h"
@@ -19,24 +20,23 @@
 namespace app {
 
 namespace {
-// A "起始标签" box placed in the tool bar row right after `after`, its
-// caption above it so that the row keeps its width.
-QSpinBox *StartLabelBox(QWidget *after) {
+// A "起始标签" box with its caption placed in the tool bar row right after
+// `after`.
+RangeSpinBox *StartLabelBox(QWidget *after) {
   QWidget *bar = after->parentWidget();
-  auto *row = qobject_cast<QHBoxLayout *>(bar->layout());
+  QBoxLayout *row = TlabedemoForm1::RowOf(after);
   auto *cell = new QWidget(bar);
-  auto *stack = new QVBoxLayout(cell);
+  auto *stack = new QHBoxLayout(cell);
   stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(1);
-  auto *box = new QSpinBox(cell);
-  box->setRange(1, labelprint::kLabelsPerPage);
-  box->setValue(1);
+  stack->setSpacing(2);
+  auto *box = new RangeSpinBox(QStringLiteral("起始标签"), 1, labelprint::kLabelsPerPage, cell);
+  // As wide as four digits need, not the typing limit.
+  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 28);
   box->setToolTip(QStringLiteral("第一页从第几个标签开始（先横后竖）"));
   auto *caption = new QLabel(QStringLiteral("起始标签："), cell);
   caption->setBuddy(box);
   stack->addWidget(caption);
   stack->addWidget(box);
-  cell->setFixedWidth(std::max(caption->sizeHint().width(), box->sizeHint().width()));
   if (row) row->insertWidget(row->indexOf(after) + 1, cell);
   return box;
 }
@@ -50,8 +50,8 @@ void TlabedemoForm1::SetUpPrintOptions() {
 
 void TlabedemoForm1::UpdateStartLabelRange() {
   const int cells = ReadPrintSettings(SettingsFile()).stock.CellsPerPage();
-  for (QSpinBox *box : {StartLabel1, StartLabel2})
-    if (box) box->setMaximum(cells);  // a larger value comes down to the last cell
+  for (RangeSpinBox *box : {StartLabel1, StartLabel2})
+    if (box) box->SetAllowedRange(1, cells);  // a larger value is refused when it is used
 }
 
 void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted) {

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -35,7 +36,8 @@ QString CheckDigitHint(const QString &code) {
 }
 
 // The barcode column: a code whose check digit is wrong shows in red, with
-// the right digit in its tooltip.
+// the right digit in its tooltip; on the highlighted row in dark red on pale
+// red, as red on the highlight's blue is hard to read.
 class CheckDigitDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -45,7 +47,10 @@ class CheckDigitDelegate : public QStyledItemDelegate {
     QStyledItemDelegate::initStyleOption(option, index);
     if (barcode::HasWrongCheckDigit(index.data(Qt::DisplayRole).toString())) {
       option->palette.setColor(QPalette::Text, Qt::red);
-      option->palette.setColor(QPalette::HighlightedText, QColor(255, 200, 200));
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        option->palette.setColor(group, QPalette::Highlight, QColor(255, 224, 224));
+        option->palette.setColor(group, QPalette::HighlightedText, QColor(170, 0, 0));
+      }
     }
   }
   bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -71,7 +76,7 @@ int GridColumnOf(const platform::DataGrid *grid, const QString &field) {
 void TlabedemoForm1::SetUpRecordCommands() {
   ImportButton = new QPushButton(QStringLiteral("导入…"), BitBtn18->parentWidget());
   ExportButton = new QPushButton(QStringLiteral("导出…"), BitBtn18->parentWidget());
-  if (auto *row = qobject_cast<QBoxLayout *>(BitBtn18->parentWidget()->layout())) {
+  if (QBoxLayout *row = RowOf(BitBtn18)) {
     const int after = row->indexOf(BitBtn18) + 1;
     row->insertWidget(after, ExportButton);
     row->insertWidget(after, ImportButton);
@@ -95,6 +100,14 @@ void TlabedemoForm1::SetUpRecordCommands() {
 
   // The grid stores what an import would take, and the other way round.
   FlatduDBGrid1->Model()->SetTextCheck(&store::StoredTextProblem);
+  // The record picture shows the highlighted record as it is stored now: a
+  // cell edit or "修正校验位" draws it again.
+  connect(FlatduDBGrid1->Model(), &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex &from, const QModelIndex &to) {
+            const int row = dm_.labelZQuery1.RecNo();
+            if (row >= from.row() && row <= to.row() && PageControl1->currentWidget() == TabSheet2)
+              FlatduDBGrid1CellClick(0);
+          });
 
   const int barcodeColumn = GridColumnOf(FlatduDBGrid1, QStringLiteral("barcode"));
   if (barcodeColumn >= 0)

@@ -3,8 +3,10 @@
 // printed labels are laid out by the label print window.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <vector>
 
 #include "app/labedemoUnit1.h"
 #include "barcode/pBarCode.h"
@@ -17,6 +19,41 @@ namespace app {
 namespace {
 constexpr int kLineStep = 15;
 constexpr int kBarcodeHeight = 30;
+
+// The sketches' texts are for the eye: a Chinese outline face, smoothed.
+// (The canvas draws one-bit text, as a label printer does; at this size the
+// faces with built-in bitmaps give broken Chinese glyphs.)
+QFont SketchFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN"),
+                    QStringLiteral("WenQuanYi Zen Hei")});
+  font.setPixelSize(11);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::ForceOutline | QFont::PreferAntialias));
+  return font;
+}
+
+struct SketchText {
+  int x, y;
+  QString text;
+};
+
+// Writes the texts onto the picture, each with the top-left corner of its
+// line at its point.
+void WriteTexts(platform::Picture &picture, const std::vector<SketchText> &texts) {
+  if (texts.empty() || picture.IsEmpty()) return;
+  QImage image = picture.Image().convertToFormat(QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(SketchFont());
+    painter.setPen(Qt::black);
+    const int height = painter.fontMetrics().height();
+    for (const SketchText &t : texts)
+      painter.drawText(QRect(t.x, t.y, image.width() - t.x, height), Qt::AlignLeft | Qt::AlignTop,
+                       t.text);
+  }
+  picture.SetImage(image);
+}
 }  // namespace
 
 void TlabedemoForm1::ShowPicture(QLabel *image, const platform::Picture &picture) {
@@ -28,19 +65,24 @@ void TlabedemoForm1::DrawSketch(platform::Picture &picture, QLabel *image, const
                                 const std::function<void()> &prepareBarcode) {
   platform::Canvas &canvas = picture.canvas();
   // Whatever is drawn stays shown, also when a later step fails.
+  std::vector<SketchText> texts;
   struct ShowOnExit {
     TlabedemoForm1 *window;
     QLabel *image;
     platform::Picture &picture;
-    ~ShowOnExit() { window->ShowPicture(image, picture); }
-  } show{this, image, picture};
+    const std::vector<SketchText> &texts;
+    ~ShowOnExit() {
+      WriteTexts(picture, texts);
+      window->ShowPicture(image, picture);
+    }
+  } show{this, image, picture, texts};
 
   canvas.FillRect(QRect(0, 0, picture.Width(), picture.Height()));
   int k = 0;
   for (int i = 1; i <= 6 && i < lines.size(); ++i) {
     const QString value = labelprint::TemplateLineValue(lines[i]);
     if (value.size() < labelprint::kMinimumPrintedLength) continue;
-    canvas.TextOut(textLeft, kLineStep * k + 5, value);
+    texts.push_back({textLeft, kLineStep * k + 5, value});
     ++k;
   }
   int extra = 0;
@@ -52,7 +94,7 @@ void TlabedemoForm1::DrawSketch(platform::Picture &picture, QLabel *image, const
   if (lines.size() >= 8) {
     const QString price = labelprint::TemplateLineValue(lines[7]);
     if (price.size() >= labelprint::kMinimumPrintedLength)
-      canvas.TextOut(textLeft, kLineStep * k + 10 + extra, price);
+      texts.push_back({textLeft, kLineStep * k + 10 + extra, price});
   }
 }
 

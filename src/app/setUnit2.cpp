@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/NumberBoxes.h"
 #include "labelprint/LabelDevice.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
@@ -23,9 +24,9 @@ namespace app {
 namespace {
 const QString kCustomItem = QStringLiteral("自定义…");
 
-QDoubleSpinBox *MmBox(QWidget *parent, double min, double max, double step = 0.1) {
-  auto *box = new QDoubleSpinBox(parent);
-  box->setRange(min, max);
+QDoubleSpinBox *MmBox(const QString &caption, QWidget *parent, double min, double max,
+                      double step = 0.1) {
+  auto *box = new RangeMmBox(caption, min, max, parent);
   box->setDecimals(1);
   box->setSingleStep(step);
   box->setSuffix(QStringLiteral(" mm"));
@@ -39,18 +40,17 @@ TStockForm::TStockForm(const labelprint::LabelStock &start, QWidget *parent) : Q
   setWindowTitle(QStringLiteral("自定义标签纸"));
   auto *layout = new QVBoxLayout(this);
   auto *grid = new QGridLayout;
-  PageWidth = MmBox(this, 10, 1000, 1);
-  PageHeight = MmBox(this, 10, 2000, 1);
-  Columns = new QSpinBox(this);
-  Columns->setRange(1, 20);
-  Rows = new QSpinBox(this);
-  Rows->setRange(1, 50);
-  CellWidth = MmBox(this, 1, 1000);
-  CellHeight = MmBox(this, 1, 2000);
-  TopMargin = MmBox(this, 0, 1000);
-  LeftMargin = MmBox(this, 0, 1000);
-  GapX = MmBox(this, 0, 100);
-  GapY = MmBox(this, 0, 100);
+  // The ranges of a stock that CheckStock takes.
+  PageWidth = MmBox(QStringLiteral("纸宽"), this, 10, 1000, 1);
+  PageHeight = MmBox(QStringLiteral("纸高"), this, 10, 2000, 1);
+  Columns = new RangeSpinBox(QStringLiteral("列数"), 1, 20, this);
+  Rows = new RangeSpinBox(QStringLiteral("行数"), 1, 50, this);
+  CellWidth = MmBox(QStringLiteral("标签宽"), this, 10, 1000);
+  CellHeight = MmBox(QStringLiteral("标签高"), this, 10, 2000);
+  TopMargin = MmBox(QStringLiteral("上边距"), this, 0, 1000);
+  LeftMargin = MmBox(QStringLiteral("左边距"), this, 0, 1000);
+  GapX = MmBox(QStringLiteral("列间距"), this, 0, 100);
+  GapY = MmBox(QStringLiteral("行间距"), this, 0, 100);
   // Sheets are measured to a hundredth of a millimetre (6.35 mm = 1/4 in).
   for (QDoubleSpinBox *box :
        {PageWidth, PageHeight, CellWidth, CellHeight, TopMargin, LeftMargin, GapX, GapY})
@@ -113,6 +113,10 @@ labelprint::LabelStock TStockForm::Stock() const {
 }
 
 void TStockForm::OkClick() {
+  if (!BoxesInRange({PageWidth, PageHeight, Columns, Rows, CellWidth, CellHeight, TopMargin,
+                     LeftMargin, GapX, GapY},
+                    QStringLiteral("请改正后再确定。")))
+    return;
   const QString problem = labelprint::CheckStock(Stock());
   if (!problem.isEmpty()) {
     platform::ShowMessage(problem, QStringLiteral("提示："));
@@ -149,8 +153,8 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
     StockBox->addItem(s.caption, s.name);
   StockBox->addItem(kCustomItem, QStringLiteral("custom"));
   printForm->addRow(QStringLiteral("标签纸："), StockBox);
-  OffsetXBox = MmBox(printPage, -kMaxOffsetMm, kMaxOffsetMm);
-  OffsetYBox = MmBox(printPage, -kMaxOffsetMm, kMaxOffsetMm);
+  OffsetXBox = MmBox(QStringLiteral("左右偏移"), printPage, -kMaxOffsetMm, kMaxOffsetMm);
+  OffsetYBox = MmBox(QStringLiteral("上下偏移"), printPage, -kMaxOffsetMm, kMaxOffsetMm);
   printForm->addRow(QStringLiteral("左右偏移："), OffsetXBox);
   printForm->addRow(QStringLiteral("上下偏移："), OffsetYBox);
   CalibrateBtn = new QPushButton(QStringLiteral("打印校准页"), printPage);
@@ -238,12 +242,14 @@ PrintSettings TsetForm2::ChosenPrintSettings() const {
 void TsetForm2::CalibrateClick() {
   // The page goes to the printer chosen here, with the stock and offset
   // shown here, so that a new offset can be tried before it is kept.
+  if (!BoxesInRange({OffsetXBox, OffsetYBox}, QStringLiteral("请改正后再打印校准页。"))) return;
   const PrintSettings s = ChosenPrintSettings();
   if (!labelprint::UseChosenPrinter(s.printer, s.JobOptions().stock)) return;
   labelprint::RunCalibrationJob(s.JobOptions(), false);
 }
 
 void TsetForm2::OkClick() {
+  if (!BoxesInRange({OffsetXBox, OffsetYBox}, QStringLiteral("请改正后再确定。"))) return;
   {
     store::TMyIniFile ini(settingsFile_);
     ini.WriteString(store::kSettingsSection, store::kShopNameKey, Edit1->text());

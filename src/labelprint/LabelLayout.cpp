@@ -9,6 +9,7 @@
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
 #include "platform/Canvas.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
 #include "platform/PrinterDevice.h"
 
@@ -18,9 +19,11 @@ const QString kRuleText = QStringLiteral("-  -  -  -  -  -  -  -  -  -  -  -  - 
 
 namespace {
 constexpr double kLineStep = 0.15;
-// Six text lines and a barcode fill a cell only at a closer step; more lines
-// keep that step and are clipped at the cell bottom.
+// Six text lines and a barcode fill a cell only at a closer step; a record
+// with more has its extra lines left out (and is said to have them), since
+// below them the price and the shop name would not fit.
 constexpr int kTightLines = 6;
+constexpr int kMostLines = 6;
 constexpr double kTightLineStep = 0.125;
 constexpr double kRowPitch = 0.2 * 8;
 constexpr double kDotStep = 0.08;
@@ -45,6 +48,35 @@ QString FittedText(TMWPrintObject &p, const QString &text, double width) {
   }
   return lo == 0 ? QString() : text.left(ends[lo - 1]);
 }
+// Text broken into lines no wider than width inches in the print object's
+// current font, nothing left out: after the last blank, colon or Chinese
+// character that fits, else between characters.
+QStringList WrappedText(TMWPrintObject &p, const QString &text, double width) {
+  QStringList pieces;
+  QString rest = text;
+  while (!rest.isEmpty() && p.GetTextWidthInches(rest) > width) {
+    const QString fits = FittedText(p, rest, width);
+    int cut = static_cast<int>(fits.size());
+    for (int i = cut; i > 0; --i) {
+      const QChar c = rest[i - 1];
+      if (c == QLatin1Char(' ') || c == QLatin1Char(':') || c == QChar(0xFF1A) ||
+          c.unicode() >= 0x2E80) {
+        cut = i;
+        break;
+      }
+    }
+    if (cut == 0) {  // not even one character fits: it goes on a line of its own
+      QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
+      cut = static_cast<int>(graphemes.toNextBoundary());
+      if (cut <= 0) cut = static_cast<int>(rest.size());
+    }
+    pieces << rest.left(cut);
+    rest = rest.mid(cut);
+  }
+  if (!rest.isEmpty()) pieces << rest;
+  return pieces;
+}
+
 // The label's barcode picture with its top-left corner at (x, top) inches,
 // its rows stopping at the cell bottom. On a printer (dots > 0) each module
 // is a whole number of dots, the nearest to 1/96 in, and the corner is on a
@@ -161,10 +193,25 @@ void LabelLayout::RunBatch() {
   int c = first % stock.columns, r = first / stock.columns;
   const int count = aabb.size();
   int shownShare = 0;
+  bool linesSaid = false;
   for (int k = 0; k < count; ++k) {
     CurrentLabel = k;
-    const DescriptorParts parts = SplitDescriptor(aabb[k]);
+    DescriptorParts parts = SplitDescriptor(aabb[k]);
     Fjiage = parts.price;
+    if (!fitted && parts.lines.size() > kMostLines) {
+      if (!linesSaid) {
+        linesSaid = true;
+        const bool hasBarcode = parts.barcode.size() >= kMinimumPrintedLength;
+        const QString name = hasBarcode ? parts.barcode : parts.lines.first();
+        platform::ShowWarning(
+            QStringLiteral("第 %1 个标签（%2）有 %3 行文字，标签上只印得下 %4 行：多出的行没有印，"
+                           "单价和店名照印。其他标签有多出的行也这样处理。")
+                .arg(QString::number(k + 1), name.left(40), QString::number(parts.lines.size()),
+                     QString::number(kMostLines)),
+            QStringLiteral("提示："));
+      }
+      parts.lines = parts.lines.mid(0, kMostLines);
+    }
     if (fitted) {
       WriteFittedLabel(parts.barcode, parts.lines, c, r);
     } else {
@@ -438,7 +485,14 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     items.push_back({kLine, i == 0 ? 50 : 10 - std::min(i, 8), textH, UpperLatin(lines[i])});
   const bool hasPrice = Fjiage.size() >= 2;
   if (hasBarcode) items.push_back({kBarcode, 100, 0.0, QString()});
-  if (hasPrice) items.push_back({kPrice, 100, priceH, Fjiage});
+  // The price whole, on as many lines as its width needs.
+  if (hasPrice) {
+    p.SetFontStyle(platform::fsBold);
+    p.SetFontSize(static_cast<std::uint16_t>(pricePoints));
+    const QStringList pieces = WrappedText(p, Fjiage, xe - xt);
+    p.SetFontStyle(0);
+    for (const QString &piece : pieces) items.push_back({kPrice, 100, priceH, piece});
+  }
   items.push_back({kShop, 40, textH, Fgongmi});
   items.push_back({kFootRule, 0, footH, kRuleText});
 
@@ -461,11 +515,13 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     for (Item &item : items)
       if (item.kept) used += heightOf(item);
   }
-  for (Item &item : items)  // still too much: the price goes, then the bars
-    if (used > room && item.kind == kPrice && item.kept) {
-      item.kept = false;
-      used -= item.height;
-    }
+  // Still too much: the price goes (all of it, never a part), then the bars.
+  if (used > room)
+    for (Item &item : items)
+      if (item.kind == kPrice && item.kept) {
+        item.kept = false;
+        used -= item.height;
+      }
   for (Item &item : items)
     if (used > room && item.kind == kBarcode && item.kept) {
       item.kept = false;

@@ -1,10 +1,18 @@
 #include "platform/DataAccess.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/Exception.h"
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -178,6 +186,84 @@ QString SqlText(const QString &value) {
   return doubled;
 }
 
+// --- Copy -----------------------------------------------------------------
+
+namespace {
+
+// Opens a database file for the copy, keyed when a key is given.
+sqlite3 *OpenForCopy(const QString &path, int flags, const QString &key, QString *error) {
+  sqlite3 *db = nullptr;
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (rc == SQLITE_OK && !key.isEmpty()) {
+    const QByteArray bytes = key.toUtf8();
+    rc = sqlite3_key(db, bytes.constData(), bytes.size());
+  }
+  if (rc != SQLITE_OK) {
+    *error = EngineMessage(db);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+bool SyncFile(const QByteArray &path, int flags) {
+  const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+QString CopyDatabase(const QString &from, const QString &to, const QString &key) {
+  QString refusal = LinkRefusal(to);
+  if (refusal.isEmpty() && QFileInfo::exists(to)) refusal = QStringLiteral("目标文件已经存在");
+  if (!refusal.isEmpty()) return refusal;
+  QString error;
+  sqlite3 *source = OpenForCopy(from, SQLITE_OPEN_READONLY, key, &error);
+  if (!source) return error;
+  // The copy is made under a name of its own beside the target and takes the
+  // target's name only once it is complete and on the disk.
+  const QFileInfo target(to);
+  const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                          QStringLiteral(".") +
+                          QString::number(QRandomGenerator::global()->generate(), 36);
+  sqlite3 *copy = OpenForCopy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key, &error);
+  if (copy) {
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup) {
+      error = EngineMessage(copy);
+    } else {
+      int rc;
+      // Some pages a step; a writer's lock is waited out by the engine's
+      // busy wait, a few times over, then the copy gives up.
+      int busy = 0;
+      while ((rc = sqlite3_backup_step(backup, 64)) == SQLITE_OK ||
+             ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 3))
+        if (rc != SQLITE_OK) sqlite3_sleep(100);
+      sqlite3_backup_finish(backup);
+      if (rc != SQLITE_DONE)
+        error = EngineMessage(sqlite3_errcode(copy) != SQLITE_OK ? copy : source);
+    }
+    if (sqlite3_close(copy) != SQLITE_OK && error.isEmpty()) error = QStringLiteral("无法关闭副本");
+  }
+  sqlite3_close(source);
+  const QByteArray partialName = QFile::encodeName(partial);
+  const QByteArray toName = QFile::encodeName(to);
+  if (error.isEmpty() && !SyncFile(partialName, O_RDONLY))
+    error = QString::fromLocal8Bit(std::strerror(errno));
+  if (error.isEmpty() && ::rename(partialName.constData(), toName.constData()) != 0)
+    error = QString::fromLocal8Bit(std::strerror(errno));
+  if (!error.isEmpty()) {
+    ::unlink(partialName.constData());
+    ::unlink((partialName + "-journal").constData());
+    return error;
+  }
+  SyncFile(QFile::encodeName(target.absolutePath()), O_RDONLY | O_DIRECTORY);
+  return QString();
+}
+
 // --- Connection -----------------------------------------------------------
 
 Connection::~Connection() {
@@ -196,6 +282,11 @@ bool Connection::Encrypted() const {
 
 void Connection::Connect() {
   if (db_) return;
+  // The engine would follow any link to its file and create what it names.
+  const QString refusal = LinkRefusal(database_);
+  if (!refusal.isEmpty())
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, refusal));
   const QByteArray path = database_.toUtf8();
   sqlite3 *db = nullptr;
   int rc =
@@ -212,9 +303,12 @@ void Connection::Connect() {
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     const QString reason = EngineMessage(db);
+    const int code = db ? sqlite3_errcode(db) : rc;
     sqlite3_close(db);
-    throw Exception(ErrorKind::Database,
-                    QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason));
+    const QString message = QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+      throw DatabaseBusy(ErrorKind::Database, message);
+    throw Exception(ErrorKind::Database, message);
   }
   db_ = db;
 }

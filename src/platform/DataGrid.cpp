@@ -1,6 +1,7 @@
 #include "platform/DataGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <cmath>
@@ -43,6 +44,7 @@ class FooterRow : public QWidget {
 DataSetModel::DataSetModel(Query *query, QObject *parent)
     : QAbstractTableModel(parent), query_(query) {
   connect(query_, &Query::DataSetChanged, this, [this] {
+    lastEdit_ = StoredEdit();  // the rows it was made on are gone
     beginResetModel();
     endResetModel();
   });
@@ -95,11 +97,9 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     bool isNumber = false;
     const qint64 n = value.toString().trimmed().toLongLong(&isNumber);
     if (!isNumber || n < column.minimum || n > column.maximum) {
-      ShowError(QStringLiteral("“%1”只能填写 %2 到 %3 之间的整数，“%4”没有保存，原来的值保留不变。")
-                    .arg(column.title)
-                    .arg(column.minimum)
-                    .arg(column.maximum)
-                    .arg(value.toString()),
+      ShowError(QStringLiteral("“%1”只能填写 %2 到 %3 之间的整数，%4没有保存，原来的值保留不变。")
+                    .arg(column.title, QString::number(column.minimum),
+                         QString::number(column.maximum), QuoteForMessage(value.toString())),
                 QStringLiteral("提示："));
       return false;
     }
@@ -114,11 +114,20 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
   } else {
     return false;
   }
+  const int field = FieldColumn(index.column());
+  const QVariant before = field < 0 ? QVariant() : query_->ValueAt(index.row(), field);
+  if (!Store(index.row(), column.field, stored)) return false;
+  lastEdit_ = StoredEdit{index.row(), column.field, before,
+                         field < 0 ? stored : query_->ValueAt(index.row(), field)};
+  return true;
+}
+
+bool DataSetModel::Store(int row, const QString &field, const QVariant &value) {
   bool ok = false;
   RunGuarded([&] {
-    query_->MoveTo(index.row());
+    query_->MoveTo(row);
     try {
-      query_->SetValue(column.field, stored);
+      query_->SetValue(field, value);
       query_->Post();
       ok = true;
     } catch (...) {
@@ -127,6 +136,16 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     }
   });
   return ok;
+}
+
+int DataSetModel::UndoLastEdit() {
+  const StoredEdit edit = lastEdit_;
+  lastEdit_ = StoredEdit();
+  if (edit.row < 0 || edit.row >= rowCount()) return -1;
+  // Only while the cell still holds what the edit stored.
+  const int field = query_->FieldIndex(edit.field);
+  if (field < 0 || query_->ValueAt(edit.row, field) != edit.after) return -1;
+  return Store(edit.row, edit.field, edit.before) ? edit.row : -1;
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const {
@@ -219,6 +238,16 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
   // Home and End go to the first and last record, as the highlight is a row.
   if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
   return QTableView::moveCursor(action, modifiers);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event) {
+  if (model_ && event->matches(QKeySequence::Undo) && state() != EditingState) {
+    const int row = model_->UndoLastEdit();
+    if (row >= 0) model_->DataSet()->MoveTo(row);
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void DataGrid::SetFooter(std::vector<FooterCell> cells, const QColor &color) {

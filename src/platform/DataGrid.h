@@ -41,6 +41,11 @@ class DataSetModel : public QAbstractTableModel {
   // answer lets it be stored; any other is shown and the cell keeps its value.
   using TextCheck = std::function<QString(const QString &field, const QString &text)>;
   void SetTextCheck(TextCheck check) { textCheck_ = std::move(check); }
+  // Puts back the value the last stored cell edit replaced (once: the next
+  // edit, or rows read anew, forget it). The row it stood on, or -1 when
+  // there was nothing to undo.
+  int UndoLastEdit();
+  bool CanUndo() const { return lastEdit_.row >= 0; }
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -51,6 +56,15 @@ class DataSetModel : public QAbstractTableModel {
 
  private:
   int FieldColumn(int column) const;
+  // Stores a value into a field of a row; false when the query refused it
+  // (shown to the user).
+  bool Store(int row, const QString &field, const QVariant &value);
+  struct StoredEdit {
+    int row = -1;
+    QString field;
+    QVariant before, after;
+  };
+  StoredEdit lastEdit_;
   Query *query_;
   std::vector<GridColumn> columns_;
   QColor evenRowColor_;
@@ -83,6 +97,8 @@ class DataGrid : public QTableView {
  protected:
   void updateGeometries() override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // Ctrl+Z outside a cell editor undoes the last stored cell edit.
+  void keyPressEvent(QKeyEvent *event) override;
 
  signals:
   // A cell was clicked; the query then stands on the clicked row.

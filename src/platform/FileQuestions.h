@@ -15,9 +15,15 @@ enum class FileQuestionKind { Open, Save };
 struct FileQuestion {
   FileQuestionKind kind;
   QString caption;
-  QString suggested;  // folder or file name the dialog starts with
-  QString filter;     // e.g. "CSV 文件 (*.csv)"
+  // Folder or file the dialog starts with. Empty, or a file name without a
+  // folder: in the file folder (FileFolder).
+  QString suggested;
+  QString filter;  // e.g. "CSV 文件 (*.csv)"
 };
+
+// Where the file questions start: the documents folder (the home folder
+// when there is none), then the folder of the last file chosen in any of them.
+QString FileFolder();
 
 // Returns the chosen file, empty when the user cancelled.
 using FileQuestionHandler = std::function<QString(const FileQuestion &)>;
@@ -26,6 +32,8 @@ using FileQuestionHandler = std::function<QString(const FileQuestion &)>;
 // handler restores the dialog.
 FileQuestionHandler SetFileQuestionHandler(FileQuestionHandler handler);
 
+// The question as the handler (or the dialog) gets it has its suggestion in
+// the file folder; the folder of the answer becomes the file folder.
 QString AskFileName(QWidget *parent, const FileQuestion &question);
 
 }  // namespace platform

@@ -21,6 +21,9 @@ class MemIniFile {
   // The file exists but could not be read, or holds text from which not one
   // section could be read: writing the memory copy back would lose it.
   bool Undecodable() const { return undecodable_; }
+  // The file was read with loss: UTF-8 text with bytes that are not UTF-8
+  // (each read as U+FFFD). The text around them is kept as it was written.
+  bool Damaged() const { return damaged_; }
   virtual ~MemIniFile() = default;
   MemIniFile(const MemIniFile &) = delete;
   MemIniFile &operator=(const MemIniFile &) = delete;
@@ -47,12 +50,19 @@ class MemIniFile {
   // Replaces the memory copy with parsed text (time linear in its length).
   void SetText(const QString &text);
   // The text of a file's bytes, by its byte-order mark or, without one, by
-  // what the bytes are.
-  static QString Decode(const QByteArray &bytes);
+  // what the bytes are: UTF-8 also when a few bytes are not (a file damaged
+  // in a few places among many good multi-byte sequences), the Chinese code
+  // page otherwise. lossy (when given) tells whether a byte was lost.
+  static QString Decode(const QByteArray &bytes, bool *lossy = nullptr);
 
   // Writes the whole memory copy to the file; raises on failure. The old file
-  // is replaced only once the new one is completely written.
-  void UpdateFile() const;
+  // is replaced only once the new one is completely written and on the disk
+  // (see SafeFile); a file in a folder closed to new files is written in
+  // place, its room reserved first.
+  void UpdateFile();
+  // The bytes UpdateFile would write differ from those of the file (or there
+  // is no file yet).
+  bool Changed() const;
 
  private:
   struct Section {
@@ -69,6 +79,9 @@ class MemIniFile {
   std::vector<Section> sections_;
   QHash<QString, size_t> sectionIndex_;  // folded name -> position in sections_
   bool undecodable_ = false;
+  bool damaged_ = false;
+  bool onDisk_ = false;   // the file existed when loaded, or has been written
+  QByteArray diskBytes_;  // its bytes then
 };
 
 }  // namespace platform

@@ -44,6 +44,14 @@ BoxAnswer Show(BoxKind kind, const QString &text, const QString &caption) {
                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                  ? BoxAnswer::Yes
                  : BoxAnswer::No;
+    case BoxKind::Retry: {
+      QMessageBox box(QMessageBox::Warning, request.caption, text, QMessageBox::NoButton, parent);
+      QPushButton *retry = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
+      box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+      box.setDefaultButton(retry);
+      box.exec();
+      return box.clickedButton() == retry ? BoxAnswer::Yes : BoxAnswer::No;
+    }
   }
   return BoxAnswer::Ok;
 }
@@ -76,6 +84,9 @@ void ShowError(const QString &text, const QString &caption) {
 bool Confirm(const QString &text, const QString &caption) {
   return Show(BoxKind::Confirmation, text, caption) == BoxAnswer::Yes;
 }
+bool AskRetry(const QString &text, const QString &caption) {
+  return Show(BoxKind::Retry, text, caption) == BoxAnswer::Yes;
+}
 bool Ask(const QString &text, const QString &caption, const QString &yesText,
          const QString &noText) {
   const BoxRequest request{BoxKind::Confirmation, caption.isEmpty() ? DefaultCaption() : caption,
@@ -99,6 +110,15 @@ void RunGuarded(const std::function<void()> &action) {
   } catch (const std::exception &e) {
     ShowException(e);
   }
+}
+
+QString QuoteForMessage(const QString &value) {
+  constexpr int kQuotedLength = 40;
+  QString v = value.left(kQuotedLength + 1);
+  for (QChar &c : v)
+    if (c.unicode() < 0x20) c = QLatin1Char(' ');
+  if (value.size() > kQuotedLength) v = v.left(kQuotedLength) + QStringLiteral("…");
+  return QStringLiteral("“%1”").arg(v);
 }
 
 }  // namespace platform

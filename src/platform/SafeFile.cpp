@@ -38,13 +38,78 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A name beside `path` that is not taken yet when it is made.
+// A name beside `path` that is not taken yet when it is made; of a long name
+// only the start, so that it stays within the longest name of a folder.
 QByteArray TemporaryNameFor(const QByteArray &path) {
-  return FolderOf(path) + "/." + NameOf(path) + "." +
+  return FolderOf(path) + "/." + NameOf(path).left(200) + "." +
          QByteArray::number(QRandomGenerator::global()->generate(), 36);
 }
 
+// The longest name a file may have in `folder`.
+qsizetype LongestName(const QByteArray &folder) {
+  const long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
+  return longest > 0 ? qsizetype(longest) : 255;
+}
+
 }  // namespace
+
+LinkEnd FollowLinks(const QByteArray &start) {
+  LinkEnd end;
+  end.path = start;
+  bool followed = false;
+  for (int hops = 0;; ++hops) {
+    if (hops > 40) {
+      end.error = ELOOP;
+      return end;
+    }
+    if (::lstat(end.path.constData(), &end.st) != 0) {
+      if (errno != ENOENT) end.error = errno;
+      // A link to nothing would make a file wherever it points.
+      else if (followed)
+        end.refusal = QStringLiteral("链接指向的文件不存在");
+      return end;
+    }
+    if (!S_ISLNK(end.st.st_mode)) {
+      end.exists = true;
+      return end;
+    }
+    // Only links of the user's own (or root's) are followed, and none in a
+    // sticky folder of someone else (a shared /tmp): a link planted there
+    // would let this program write wherever its planter chose.
+    const QByteArray folder = FolderOf(end.path);
+    struct stat folderStat {};
+    if (end.st.st_uid != ::geteuid() && end.st.st_uid != 0) {
+      end.refusal = QStringLiteral("这是别的用户建立的链接，不会跟随");
+      return end;
+    }
+    if (::stat(folder.constData(), &folderStat) != 0 ||
+        ((folderStat.st_mode & S_ISVTX) && folderStat.st_uid != ::geteuid())) {
+      end.refusal = QStringLiteral("这个链接在别人的公共文件夹中，不会跟随");
+      return end;
+    }
+    QByteArray link(4096, '\0');
+    const ssize_t n = ::readlink(end.path.constData(), link.data(), size_t(link.size()));
+    if (n < 0 || n >= link.size()) {
+      end.error = n < 0 ? errno : ENAMETOOLONG;
+      return end;
+    }
+    link.truncate(int(n));
+    end.path = link.startsWith('/') ? link : folder + "/" + link;
+    followed = true;
+  }
+}
+
+QString LinkRefusal(const QString &path) {
+  // The file and the folder that holds it: a folder planted as a link
+  // ("qvsdat" in a shared program folder) leads the file elsewhere as well.
+  const QByteArray name = QFile::encodeName(path);
+  for (const QByteArray &step : {name, FolderOf(name)}) {
+    const LinkEnd end = FollowLinks(step);
+    if (!end.refusal.isEmpty()) return end.refusal;
+    if (end.error == ELOOP) return SystemText(ELOOP);
+  }
+  return QString();
+}
 
 SafeFile::SafeFile(QString target) : target_(std::move(target)) {}
 
@@ -91,42 +156,36 @@ bool SafeFile::open(OpenMode) {
     return QIODevice::open(ReadWrite | Unbuffered);
   }
 
-  // Follows symbolic links to the file that is to be replaced.
-  QByteArray path = QFile::encodeName(target_);
-  struct stat old {};
-  bool exists = false;
-  for (int hops = 0;; ++hops) {
-    if (hops > 40) {
-      Fail(ELOOP);
-      return false;
-    }
-    if (::lstat(path.constData(), &old) != 0) {
-      if (errno != ENOENT) {
-        Fail(errno);
-        return false;
-      }
-      break;
-    }
-    if (!S_ISLNK(old.st_mode)) {
-      exists = true;
-      break;
-    }
-    QByteArray link(4096, '\0');
-    const ssize_t n = ::readlink(path.constData(), link.data(), size_t(link.size()));
-    if (n < 0 || n >= link.size()) {
-      Fail(n < 0 ? errno : ENAMETOOLONG);
-      return false;
-    }
-    link.truncate(int(n));
-    path = link.startsWith('/') ? link : FolderOf(path) + "/" + link;
+  const LinkEnd end = FollowLinks(QFile::encodeName(target_));
+  if (!end.refusal.isEmpty()) {
+    Fail(QStringLiteral("无法写入“%1”：%2").arg(target_, end.refusal), end.refusal);
+    return false;
   }
+  if (end.error != 0) {
+    Fail(end.error);
+    return false;
+  }
+  const QByteArray &path = end.path;
+  const struct stat &old = end.st;
+  const bool exists = end.exists;
   resolved_ = QFile::decodeName(path);
-  if (exists && !S_ISREG(old.st_mode)) {
-    Fail(QStringLiteral("无法写入“%1”：不是普通文件").arg(target_), QStringLiteral("不是普通文件"));
+  QString refusal;
+  if (exists && !S_ISREG(old.st_mode))
+    refusal = QStringLiteral("不是普通文件");
+  else if (exists && ((old.st_mode & 0222) == 0 ||
+                      ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0))
+    refusal = QStringLiteral("文件是只读的");
+  if (!refusal.isEmpty()) {
+    Fail(QStringLiteral("无法写入“%1”：%2").arg(target_, refusal), refusal);
     return false;
   }
 
   const QByteArray folder = FolderOf(path);
+  // A name too long is refused now, not when the finished file is put there.
+  if (NameOf(path).size() > LongestName(folder)) {
+    Fail(ENAMETOOLONG);
+    return false;
+  }
   fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0 && errno != ENOENT && errno != EACCES && errno != EROFS && errno != ENOSPC &&
       errno != EDQUOT && errno != ENOTDIR) {
@@ -138,10 +197,19 @@ bool SafeFile::open(OpenMode) {
     }
     if (fd_ < 0) named_temporary_.clear();
   }
+  if (fd_ < 0 && (errno == EACCES || errno == EPERM) && in_place_allowed_ && exists) {
+    const int refused = errno;
+    fd_ = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0)
+      errno = refused;
+    else
+      in_place_ = true;
+  }
   if (fd_ < 0) {
     Fail(errno);
     return false;
   }
+  if (in_place_) return QIODevice::open(WriteOnly | Unbuffered);
   const mode_t mode = exists ? (old.st_mode & 07777) : NewFileMode();
   if (::fchmod(fd_, mode) != 0) {
     Fail(errno);
@@ -157,7 +225,7 @@ bool SafeFile::open(OpenMode) {
 
 qint64 SafeFile::writeData(const char *data, qint64 size) {
   if (fd_ < 0 || failed_) return -1;
-  if (buffer_.size() + size < kBufferSize) {
+  if (in_place_ || buffer_.size() + size < kBufferSize) {
     buffer_.append(data, size);
     return size;
   }
@@ -215,6 +283,7 @@ bool SafeFile::Commit() {
     Release();
     return false;
   }
+  if (in_place_) return CommitInPlace();
   const QByteArray path = QFile::encodeName(resolved_);
   Flush();
   if (!failed_ && ::fsync(fd_) != 0) Fail(errno);
@@ -257,6 +326,32 @@ bool SafeFile::Commit() {
   return true;
 }
 
+bool SafeFile::CommitInPlace() {
+  // The room is reserved before the first byte of the old file is touched.
+  const qint64 size = buffer_.size();
+  if (!failed_ && size > 0) {
+    const int error = ::posix_fallocate(fd_, 0, off_t(size));
+    if (error != 0) Fail(error);
+  }
+  for (qint64 done = 0; !failed_ && done < size;) {
+    const ssize_t n = ::pwrite(fd_, buffer_.constData() + done, size_t(size - done), off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      Fail(n < 0 ? errno : ENOSPC);
+    else
+      done += n;
+  }
+  if (!failed_ && ::ftruncate(fd_, off_t(size)) != 0) Fail(errno);
+  if (!failed_ && ::fsync(fd_) != 0) Fail(errno);
+  buffer_.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  in_place_ = false;
+  if (::close(fd) != 0 && !failed_) Fail(errno);
+  QIODevice::close();
+  return !failed_;
+}
+
 void SafeFile::close() {
   if (isOpen()) QIODevice::close();
 }
@@ -267,6 +362,7 @@ void SafeFile::Discard() {
 
 void SafeFile::Release() {
   buffer_.clear();
+  in_place_ = false;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -11,8 +11,15 @@
 // folder) is refused. A new file gets the usual mode (0666 less the umask);
 // a replaced file keeps the mode of the file it replaces.
 //
+// A file in a folder that may not be written to, the file itself writable
+// (the settings of a shop's program folder), can be allowed to be written in
+// place: the data is gathered and written only in Commit, after the room for
+// it is reserved, so that a full disk leaves the old file as it was.
+//
 // Scratch() gives a nameless file in the temporary folder that is gone when
 // it is dropped, whatever happens: a spool for data read back once written.
+#include <sys/stat.h>
+
 #include <QIODevice>
 #include <QString>
 #include <functional>
@@ -20,12 +27,30 @@
 
 namespace platform {
 
+// Where the symbolic links of a path lead, by the rule above: the path at
+// the end of them and what is there, or why they are not followed.
+struct LinkEnd {
+  QByteArray path;
+  struct stat st {};
+  bool exists = false;
+  int error = 0;    // a system error (a loop is ELOOP)
+  QString refusal;  // a link that is not followed, for the user
+};
+LinkEnd FollowLinks(const QByteArray &path);
+// Empty when a program may use the file at `path` (links of the file and of
+// its folder followed by the rule above); otherwise why not, for the user.
+// For files opened by other means (the database engine).
+QString LinkRefusal(const QString &path);
+
 class SafeFile : public QIODevice {
  public:
   explicit SafeFile(QString target);
   ~SafeFile() override;
 
   static std::unique_ptr<SafeFile> Scratch();
+
+  // Before open: a target whose folder refuses new files is written in place.
+  void AllowWritingInPlace() { in_place_allowed_ = true; }
 
   // Opens for writing (the mode is taken as WriteOnly). False with
   // errorString() set when the target cannot be written.
@@ -64,6 +89,7 @@ class SafeFile : public QIODevice {
   void Release();
   bool Flush();
   bool WriteOut(const char *data, qint64 size);
+  bool CommitInPlace();
 
   QString target_, resolved_, reason_;
   QByteArray buffer_;           // small writes, gathered
@@ -71,6 +97,8 @@ class SafeFile : public QIODevice {
   int fd_ = -1;
   bool scratch_ = false;
   bool failed_ = false;
+  bool in_place_allowed_ = false;
+  bool in_place_ = false;  // fd_ is the target itself; buffer_ holds everything
 };
 
 }  // namespace platform

@@ -494,11 +494,10 @@ void TPreviewForm::PrintBtnClick() {
 
 void TPreviewForm::SavePdfClick() {
   if (!JobPrintObject || print_pass_) return;
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-  const QString suggested = QDir(folder).filePath(
+  // In the folder of the last file chosen (the documents folder at first).
+  const QString suggested =
       QStringLiteral("标签-%1.pdf")
-          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
   QString fileName =
       platform::AskFileName(this, {platform::FileQuestionKind::Save, QStringLiteral("存为PDF"),
                                    suggested, QStringLiteral("PDF 文件 (*.pdf)")});

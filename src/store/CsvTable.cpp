@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/Exception.h"
+#include "platform/SafeFile.h"
 
 namespace store {
 
@@ -458,21 +458,11 @@ QByteArray WriteCsv(const std::vector<QStringList> &rows) {
 }
 
 bool SaveWhole(const QString &path, const QByteArray &bytes, QString *error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  if (file.write(bytes) != bytes.size()) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  platform::SafeFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit())
+    return true;
+  if (error) *error = file.Reason();
+  return false;
 }
 
 }  // namespace store

@@ -66,8 +66,9 @@ QByteArray WriteCsv(const std::vector<QStringList> &rows);
 QString WriteTextCell(const QString &value);
 QString ReadTextCell(const QString &cell);
 
-// Writes the bytes to path whole or not at all: a temporary file beside it
-// replaces the old one only after every byte is written. False with a reason.
+// Writes the bytes to path whole or not at all (see platform::SafeFile): the
+// old file is replaced only after every byte is written and on the disk.
+// False with the reason alone.
 bool SaveWhole(const QString &path, const QByteArray &bytes, QString *error);
 
 }  // namespace store

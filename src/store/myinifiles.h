@@ -20,11 +20,16 @@ class TMyIniFile : public platform::MemIniFile {
   // A file that cannot be read (see Undecodable) is moved aside whole to
   // "qvu.ini.bad" and the user told; when it cannot be moved it is left as
   // it is and never written, and the user is told once per run.
-  // Writes the whole file back, changed or not; a failure to write is shown
-  // in the standard error box.
+  // Writes the whole file back when its bytes would change (a first access
+  // creates it; an access that changes nothing writes nothing); a failure to
+  // write is shown in the standard error box.
   ~TMyIniFile() override;
 
  private:
+  // A file read with loss (see Damaged) is first copied whole to
+  // "qvu.ini.bad" (or the next free name) and the user told, once a run.
+  void KeepDamagedCopy();
+
   bool keepFile_ = false;
 };
 

@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -79,6 +83,77 @@ class MainWindowFixture : public ::testing::Test {
     window->TreeView1->setCurrentItem(node);
     platform::RunGuarded([this] { window->TreeView1Click(); });
   }
+  // The user's hands, on the shown window: a click on a tree node (its
+  // category opened), on a page's tab, on a grid cell; a text typed into a
+  // grid cell (F2, select all, type, Return).
+  void ShowWindow() {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void ClickNode(QTreeWidgetItem *node) {
+    ASSERT_NE(node, nullptr);
+    for (QTreeWidgetItem *p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+    window->TreeView1->scrollToItem(node);
+    QTest::mouseClick(window->TreeView1->viewport(), Qt::LeftButton, {},
+                      window->TreeView1->visualItemRect(node).center());
+  }
+  void ClickTab(int page) {
+    QTabBar *tabs = window->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+  }
+  int GridColumnOf(const QString &field) {
+    const auto &columns = window->FlatduDBGrid1->Model()->Columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].field == field) return static_cast<int>(i);
+    return -1;
+  }
+  void ClickCell(int row, const QString &field, Qt::KeyboardModifiers keys = {}) {
+    // A click brings the window to the front (the offscreen platform does
+    // not do it by itself, e.g. after a modal window closed).
+    if (!window->isActiveWindow()) {
+      window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    platform::DataGrid *grid = window->FlatduDBGrid1;
+    const QModelIndex cell = grid->model()->index(row, GridColumnOf(field));
+    ASSERT_TRUE(cell.isValid()) << row << " " << field.toStdString();
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, grid->visualRect(cell).center());
+  }
+  // Typed text: ASCII as keys, other characters as an input method commits them.
+  static void TypeText(QWidget *widget, const QString &text) {
+    for (const QChar c : text) {
+      if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+        QTest::keyClicks(widget, QString(c));
+      } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QApplication::sendEvent(widget, &commit);
+      }
+    }
+  }
+  void TypeIntoCell(int row, const QString &field, const QString &text) {
+    ClickCell(row, field);
+    platform::DataGrid *grid = window->FlatduDBGrid1;
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != grid) << "no cell editor opened";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    TypeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  // The grid row showing the record of this ID, -1 when none.
+  int GridRowOf(qint64 id) {
+    platform::Query &q = dm->labelZQuery1;
+    const int field = q.FieldIndex("ID");
+    for (int r = 0; field >= 0 && r < q.RecordCount(); ++r)
+      if (q.ValueAt(r, field).toLongLong() == id) return r;
+    return -1;
+  }
+
   // Rows of the table as "bintype/demoName/col" for one column.
   QStringList Table(const QString &column = "demoName", const QString &where = "1=1") {
     platform::Query q(&dm->BenDataBase);

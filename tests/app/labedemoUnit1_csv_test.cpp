@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "MainWindowFixture.h"
+#include "SmallFileSystem.h"
 #include "app/CsvImportDialog.h"
 #include "platform/FileQuestions.h"
 
@@ -150,6 +151,91 @@ TEST_F(RecordFiles, ExportThenImportGivesTheSameRows) {
   const QStringList after = Table("cName");
   ASSERT_EQ(after.size(), 12);
   EXPECT_EQ(after.mid(6), before) << "the six seed rows again, categories and texts as they were";
+}
+
+TEST_F(RecordFiles, AnExportOntoAFullDiskKeepsTheOldFileAndSaysSo) {
+  const QString small = dir.filePath("small");
+  const SmallFileSystem fileSystem(small, "64k");
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  const QString path = small + "/标签记录.csv";
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old export\r\n");
+    ASSERT_TRUE(old.flush());
+    QFile filler(small + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(4096, 'f')) == 4096) {
+    }
+    while (filler.write("f", 1) == 1) {
+    }
+  }
+  Select(Root());
+  ASSERT_EQ(dm->labelZQuery1.RecordCount(), 6);
+  boxes.clear();
+  Export(path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old export\r\n");
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(boxes[0].contains("导出失败") && boxes[0].contains(path)) << boxes[0].toStdString();
+  EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"filler", "标签记录.csv"}));
+  // Room again: the same export is written whole.
+  QFile::remove(small + "/filler");
+  boxes.clear();
+  Export(path);
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().count("\r\n"), 7) << "a header and six rows";
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("已导出 6 条记录")) << boxes[0].toStdString();
+}
+
+// "导出…" writes only ordinary files it may write: a device, a FIFO, a loop
+// of links and a read-only file are refused and left as they were.
+TEST_F(RecordFiles, AnExportNeverReplacesWhatIsNotAWritableFile) {
+  const QString at = dir.filePath("targets");
+  ASSERT_TRUE(QDir().mkdir(at));
+  struct stat null {};
+  // A device like /dev/null, made here (root only): /dev is only looked at.
+  const bool device =
+      ::geteuid() == 0 && ::stat("/dev/null", &null) == 0 &&
+      ::mknod(QFile::encodeName(at + "/null.csv").constData(), S_IFCHR | 0666, null.st_rdev) == 0;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(at + "/fifo.csv").constData(), 0600), 0);
+  ASSERT_EQ(::symlink("loop2.csv", QFile::encodeName(at + "/loop1.csv").constData()), 0);
+  ASSERT_EQ(::symlink("loop1.csv", QFile::encodeName(at + "/loop2.csv").constData()), 0);
+  {
+    QFile f(at + "/readonly.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kept");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(at + "/readonly.csv").constData(), 0444), 0);
+  const auto kind = [](const QString &path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return QString::number(st.st_mode, 8) + "/" + QString::number(st.st_size);
+  };
+  Select(Root());
+  for (const char *name : {"null.csv", "fifo.csv", "loop1.csv", "readonly.csv"}) {
+    if (!device && QString(name) == "null.csv") continue;
+    SCOPED_TRACE(name);
+    const QString path = at + "/" + name;
+    const QString before = kind(path);
+    boxes.clear();
+    Export(path);
+    EXPECT_EQ(kind(path), before);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains("导出失败")) << boxes[0].toStdString();
+  }
+  QFile kept(at + "/readonly.csv");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "kept");
+  EXPECT_EQ(QDir(at)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
+            device ? 5 : 4);
 }
 
 TEST_F(RecordFiles, WrongCheckDigitShowsRedWithTipAndIsFixedForSelectedRows) {

@@ -13,6 +13,7 @@
 
 #include "MainWindowFixture.h"
 #include "PdfJudge.h"
+#include "app/NumberBoxes.h"
 #include "app/setUnit2.h"
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/FileQuestions.h"
@@ -191,7 +192,7 @@ TEST_F(PrintOptionsTest, StartLabelAndOffsetsMoveTheLabelsInThePreview) {
   const pdfjudge::Word first = FirstWord(plain, "品名");
 
   // Start at cell 6 of 28: column 2, row 2.
-  EXPECT_EQ(window->StartLabel2->maximum(), 28);
+  EXPECT_EQ(window->StartLabel2->AllowedMaximum(), 28);
   TypeInto(window->StartLabel2, "6");
   EXPECT_EQ(window->StartLabel2->value(), 6);
   const QString started = dir.filePath("started.pdf");
@@ -232,17 +233,23 @@ TEST_F(PrintOptionsTest, PrinterStockAndOffsetsSurviveARestart) {
     QTest::keyClick(d->PrinterBox, Qt::Key_Down);  // the one installed printer
     d->StockBox->setFocus();
     QTest::keyClick(d->StockBox, Qt::Key_Down);  // A4 3 x 8
-    TypeInto(d->OffsetXBox, "-12");              // the box takes no value beyond -10.0
-    EXPECT_EQ(d->OffsetXBox->value(), -1.0);
+    TypeInto(d->OffsetXBox, "-12");              // beyond -10.0: refused by "确定", not cut
+    EXPECT_EQ(d->OffsetXBox->value(), -12.0);
+    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
     TypeInto(d->OffsetXBox, "-9.5");
     QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
   });
   window->SettingsAction->trigger();
-  EXPECT_EQ(window->StartLabel1->maximum(), 24);
-  EXPECT_EQ(window->StartLabel2->maximum(), 24);
+  EXPECT_EQ(
+      boxes,
+      QStringList{
+          "提示：|“左右偏移”只能填写 -10.0 到 10.0 毫米，填的是 -12.0 毫米。请改正后再确定。"});
+  EXPECT_EQ(window->StartLabel1->AllowedMaximum(), 24);
+  EXPECT_EQ(window->StartLabel2->AllowedMaximum(), 24);
 
   Restart();
-  EXPECT_EQ(window->StartLabel2->maximum(), 24);
+  EXPECT_EQ(window->StartLabel2->AllowedMaximum(), 24);
   AnswerNext<app::TsetForm2>([](app::TsetForm2 *d) {
     EXPECT_EQ(d->PrinterBox->currentText(), "PDF");
     EXPECT_EQ(d->StockBox->currentData().toString(), "a4-3x8");
@@ -282,7 +289,7 @@ TEST_F(PrintOptionsTest, ACustomStockWhoseCellsDoNotFitIsRefused) {
   window->SettingsAction->trigger();
   EXPECT_TRUE(formSeen);
   EXPECT_EQ(boxes.size(), 1);
-  EXPECT_EQ(window->StartLabel2->maximum(), 30);
+  EXPECT_EQ(window->StartLabel2->AllowedMaximum(), 30);
   store::TMyIniFile ini(folder + "qvu.ini");
   EXPECT_EQ(ini.ReadString("falbes", "stock", ""), "custom");
   EXPECT_EQ(ini.ReadString("falbes", "stockcustom", ""), "210,297,3,10,50,29.7,0,6.35,0,0,0");

@@ -65,8 +65,9 @@ TEST_F(SketchTest, RefusedTemplateBarcodeReachesTheErrorBox) {
   Select(Find("成衣类", "模板1"));
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
   QTreeWidgetItem *t = Find("成衣类", "模板2");
-  t->setData(0, Qt::UserRole + 1,
-             QStringList{"barcode=12345A", "labdi=ab", "", "", "", "", "", ""});
+  // The template's row as stored now is what is drawn, not the node's copy.
+  dm->BenDataBase.Execute("update Labeldemo set barcode='12345A', labdi='ab' where ID=" +
+                          QString::number(t->data(0, Qt::UserRole).toLongLong()));
   Select(t);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].contains("12345A")) << boxes[0].toStdString();
@@ -114,4 +115,41 @@ TEST_F(SketchTest, FormatChangeRedrawsTheControlAndEditorPreviewUsesIt) {
   EXPECT_FALSE(Ink(window->Image1Picture, 22, 163));
   window->CheckBox8->click();  // a switch click renders the preview with the barcode
   EXPECT_TRUE(Ink(window->Image1Picture, 20, 50, 5, 187));
+}
+
+// The record picture below the grid: Chinese from an outline face, smoothed
+// (not one-bit glyphs from a face's built-in bitmaps), and drawn again when
+// the highlighted record changes by a cell edit or by "修正校验位".
+TEST_F(SketchTest, RecordPictureIsSmoothChineseAndFollowsEditsAndFixedCheckDigits) {
+  dm->BenDataBase.Execute("update Labeldemo set barcode='6901028095881' where ID=1");
+  ShowWindow();
+  ClickTab(1);
+  ClickNode(Root());
+  ClickCell(0, "demoName");
+  auto picture = [this] { return window->Image2->pixmap().toImage(); };
+  const QImage first = picture();
+  int grey = 0;
+  for (int y = 5; y < 80; ++y)
+    for (int x = 0; x < first.width(); ++x) {
+      const int g = qGray(first.pixel(x, y));
+      if (g > 40 && g < 215) ++grey;
+    }
+  EXPECT_GT(grey, 100) << "the lines are one-bit glyphs";
+
+  // A cell edit of the highlighted record.
+  TypeIntoCell(0, "cName", "品名:新衬衣");
+  const QImage edited = picture();
+  EXPECT_NE(edited, first);
+  ClickCell(1, "demoName");
+  ClickCell(0, "demoName");
+  EXPECT_EQ(picture(), edited) << "not the picture of the record as stored";
+
+  // "修正校验位" on it: the barcode under the lines is drawn anew.
+  window->FixCheckDigitAction->trigger();
+  ASSERT_EQ(Table("barcode", "ID=1"), QStringList{"成衣类/模板1/6901028095884"});
+  const QImage fixed = picture();
+  EXPECT_NE(fixed, edited);
+  ClickCell(1, "demoName");
+  ClickCell(0, "demoName");
+  EXPECT_EQ(picture(), fixed);
 }

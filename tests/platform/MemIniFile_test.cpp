@@ -165,3 +165,25 @@ TEST(MemIniFile, UnwritablePathRaisesAndKeepsNothingHalfWritten) {
   EXPECT_THROW(ini.UpdateFile(), platform::Exception);
   EXPECT_EQ(ReadBytes(dir.filePath("file")), "x");
 }
+
+TEST(MemIniFile, AFewBadBytesInUtf8AreLostAloneNotTheWholeText) {
+  const QString name = "小店；电话=5550199";
+  const QByteArray utf8 = name.toUtf8();
+  struct Case {
+    const char *what;
+    QByteArray bytes;
+    QString text;
+    bool lossy;
+  } cases[] = {
+      {"one bad byte", utf8.left(6) + "\xFF" + utf8.mid(6), "小店\uFFFD；电话=5550199", true},
+      {"a cut character", utf8.left(4) + utf8.mid(6), "小\uFFFD；电话=5550199", true},
+      {"marked, one bad byte", "\xEF\xBB\xBF" + utf8 + "\xC0", name + "\uFFFD", true},
+      {"the Chinese code page", QStringEncoder("GB18030")(name), name, false},
+      {"clean UTF-8", utf8, name, false},
+  };
+  for (const Case &c : cases) {
+    bool lossy = !c.lossy;
+    EXPECT_EQ(MemIniFile::Decode(c.bytes, &lossy), c.text) << c.what;
+    EXPECT_EQ(lossy, c.lossy) << c.what;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -22,9 +23,13 @@ struct ToolRun {
   QString out, err;
 };
 
-ToolRun Tool(const QStringList &args) {
+// Runs the tool; `as` is a command put in front of it (another user's).
+ToolRun Tool(const QStringList &args, const QStringList &as = {}) {
   QProcess p;
-  p.start(QStringLiteral(TARVEL_BARCODE_TOOL), args);
+  if (as.isEmpty())
+    p.start(QStringLiteral(TARVEL_BARCODE_TOOL), args);
+  else
+    p.start(as.first(), as.mid(1) + QStringList{QStringLiteral(TARVEL_BARCODE_TOOL)} + args);
   p.closeWriteChannel();
   ToolRun r;
   if (!p.waitForFinished(20000)) {
@@ -304,3 +309,84 @@ TEST(TarvelBarcodeTool, PngReplacesAFileOnlyWithACompletePicture) {
 }
 
 }  // namespace
+
+// A shared folder with the sticky bit, as /tmp: a link planted there by
+// another user is not followed by root, and a link of root's there is not
+// followed by another user (who runs the tool through setpriv).
+TEST(TarvelBarcodeTool, LinksInASharedStickyFolderAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  const QString shared = dir.filePath("shared");
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  const auto write = [](const QString &path, const QByteArray &bytes, uid_t owner, mode_t mode) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
+    f.close();
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, owner) == 0 && ::chmod(name.constData(), mode) == 0;
+  };
+  const auto read = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+  };
+  const QStringList draw = {"png", "EAN13", "6901028095884"};
+
+  // Root's own file, named by a link that nobody planted.
+  ASSERT_TRUE(write(dir.filePath("secret"), "root only", 0, 0600));
+  const QByteArray planted = QFile::encodeName(shared + "/labels.png");
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("secret")).constData(), planted.constData()),
+            0);
+  ASSERT_EQ(::lchown(planted.constData(), 65534, 65534), 0);
+  ToolRun run = Tool(QStringList(draw) << shared + "/labels.png");
+  EXPECT_EQ(run.status, 3) << run.err.toStdString();
+  EXPECT_EQ(read(dir.filePath("secret")), "root only");
+
+  // nobody's own file, named by a link of root's in the shared folder.
+  ASSERT_TRUE(QDir().mkdir(dir.filePath("own")));
+  ASSERT_EQ(::chown(QFile::encodeName(dir.filePath("own")).constData(), 65534, 65534), 0);
+  ASSERT_TRUE(write(dir.filePath("own/bar.png"), "old", 65534, 0644));
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("own/bar.png")).constData(),
+                      QFile::encodeName(shared + "/bar.png").constData()),
+            0);
+  const QStringList asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  run = Tool(QStringList(draw) << dir.filePath("own/new.png"), asNobody);
+  if (run.status != 0)
+    GTEST_SKIP() << "cannot run the tool as nobody here: " << run.err.toStdString();
+  run = Tool(QStringList(draw) << shared + "/bar.png", asNobody);
+  EXPECT_EQ(run.status, 3) << run.err.toStdString();
+  EXPECT_EQ(read(dir.filePath("own/bar.png")), "old");
+  EXPECT_TRUE(QFileInfo(shared + "/bar.png").isSymLink());
+}
+
+// A picture larger than the writer's own buffer onto a full disk: one line
+// of the tool's own on standard error, none of the PNG library's.
+TEST(TarvelBarcodeTool, AFullDiskGivesOneLineOfOurOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString small = dir.filePath(QStringLiteral("small"));
+  const SmallFileSystem fileSystem(small);
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  // Turned bars compress badly: about 120 KB of PNG.
+  const QStringList big = {"png",
+                           "CODE128B",
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij",
+                           small + "/big.png",
+                           "--modul",
+                           "3",
+                           "--height",
+                           "1000",
+                           "--angle",
+                           "45"};
+  const ToolRun run = Tool(big);
+  EXPECT_EQ(run.status, 3) << run.err.toStdString();
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.startsWith("tarvel-barcode: cannot write " + small + "/big.png"))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("libpng")) << run.err.toStdString();
+  EXPECT_TRUE(
+      QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}

@@ -206,13 +206,19 @@ TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
   ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
 
-  // A link is followed: the file it names is replaced, the link stays.
+  // A link is followed: the file it names is replaced, the link stays. A
+  // link to nothing is refused: it would make a file wherever it points.
   const QString link = dir.filePath("link.pdf");
   ASSERT_TRUE(QFile::link("new.pdf", link));
   QFile::remove(pdf);
+  Write("new.pdf", "old");
   ASSERT_EQ(Run({"--pdf", link, "--dpi", "150"}, labels).status, 0);
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(pdfjudge::Pages(pdf), 2);
+  QFile::remove(pdf);
+  const Result dangling = Run({"--pdf", link, "--dpi", "150"}, labels);
+  EXPECT_EQ(dangling.status, 3) << dangling.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(pdf));
 
   // Targets that are not regular files are refused before any work.
   const QString fifo = dir.filePath("fifo");
@@ -243,6 +249,27 @@ TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
   EXPECT_EQ(f.readAll(), "old contents");
   EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"labels.pdf"});
+}
+
+// Root writing into a shared folder with the sticky bit: a link that another
+// user planted there as the PDF is not followed to root's own file.
+TEST_F(LabelBatchTool, APdfLinkPlantedByAnotherUserIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link as another user";
+  const QString shared = dir.filePath("shared");
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  Write("secret", "root only");
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("secret")).constData(), 0600), 0);
+  const QByteArray link = QFile::encodeName(shared + "/labels.pdf");
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("secret")).constData(), link.constData()), 0);
+  ASSERT_EQ(::lchown(link.constData(), 65534, 65534), 0);  // nobody's
+  const Result r = Run({"--pdf", shared + "/labels.pdf"}, "6901028095884;品名:衬衣;单价:28\n");
+  EXPECT_EQ(r.status, 3) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith("cannot write " + shared + "/labels.pdf")) << r.err.toStdString();
+  QFile f(dir.filePath("secret"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "root only");
+  EXPECT_TRUE(QFileInfo(shared + "/labels.pdf").isSymLink());
 }
 
 TEST_F(LabelBatchTool, AnInterruptedJobLeavesNothingBehind) {

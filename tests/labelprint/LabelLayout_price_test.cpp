@@ -1,0 +1,97 @@
+// The price and the shop name are what a label is for: a record with more
+// text lines than the default sheet holds loses its extra lines (said once,
+// naming the record), never the price; on the smallest custom stock the
+// price is printed whole. Judged by pdftotext -bbox.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "LabelJobRun.h"
+#include "PdfJudge.h"
+#include "platform/MessageBoxes.h"
+
+namespace {
+
+class PriceOnTheLabel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pdf = dir.filePath("labels.pdf");
+    previous = platform::SetBoxHandler([this](const platform::BoxRequest &r) {
+      boxes << r.text;
+      return platform::BoxAnswer::Ok;
+    });
+  }
+  void TearDown() override { platform::SetBoxHandler(previous); }
+  // The text of page one, top to bottom, words of a line joined by blanks.
+  QString Text() {
+    QString text;
+    for (const auto &w : pdfjudge::Words(pdf)) text += w.text + " ";
+    return text;
+  }
+  QTemporaryDir dir;
+  QString pdf;
+  QStringList boxes;
+  platform::BoxHandler previous;
+};
+
+}  // namespace
+
+TEST_F(PriceOnTheLabel, ExtraLinesOnTheDefaultSheetGoAndThePriceStays) {
+  struct Case {
+    int lines;
+    bool warned;
+  };
+  for (const Case c : {Case{6, false}, Case{7, true}, Case{8, true}}) {
+    boxes.clear();
+    QString d = "6901028095884";
+    for (int i = 1; i <= c.lines; ++i) d += QString(";行%1").arg(i);
+    // Two such records: one warning, naming the first.
+    PrintLabelJob(pdf, 300, {d + ";单价:28.00", d + ";单价:28.00", "-;其他;单价:1"}, false);
+    const auto words = pdfjudge::Words(pdf);
+    int prices = 0, shops = 0;
+    for (const auto &w : words) {
+      if (w.text.contains("28.00")) {
+        ++prices;
+        EXPECT_LE(w.yMax / 72, 1.6 + 0.1) << c.lines << " lines: the price below its cell";
+      }
+      if (w.text == "小店" && w.xMin / 72 < 4.0 && w.yMin / 72 < 1.7) ++shops;
+      EXPECT_FALSE(w.text == "行7" || w.text == "行8")
+          << c.lines << " lines: " << w.text.toStdString();
+    }
+    EXPECT_EQ(prices, 2) << c.lines << " lines: " << Text().toStdString();
+    EXPECT_EQ(shops, 2) << c.lines << " lines: " << Text().toStdString();
+    if (c.warned) {
+      ASSERT_EQ(boxes.size(), 1) << c.lines << " lines";
+      EXPECT_TRUE(boxes[0].contains("第 1 个标签（6901028095884）有 " + QString::number(c.lines) +
+                                    " 行文字"))
+          << boxes[0].toStdString();
+    } else {
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    }
+  }
+}
+
+TEST_F(PriceOnTheLabel, TheSmallestCustomStockPrintsThePriceWhole) {
+  labelprint::LabelJobOptions options;
+  labelprint::LabelStock &s = options.stock;
+  s.name = "custom";
+  s.pageWidthMm = 10;
+  s.pageHeightMm = 10;
+  s.columns = s.rows = 1;
+  s.cellWidthMm = s.cellHeightMm = 10;
+  s.topMm = s.leftMm = 0;
+  s.roll = true;
+  for (const QString price : {"单价:28.00", "单价:1288.50元"}) {
+    PrintLabelJob(pdf, 300, {"6901028095884;品名:衬衣;产地:本地;" + price}, false, options);
+    // The price's pieces, in reading order, make the whole price (the
+    // dotted edges aside).
+    QString printed;
+    for (const auto &w : pdfjudge::Words(pdf)) {
+      EXPECT_LE(w.xMax / 72, 10 / 25.4 + 0.01) << w.text.toStdString();
+      EXPECT_LE(w.yMax / 72, 10 / 25.4 + 0.01) << w.text.toStdString();
+      if (w.text != "." && w.text.contains(QRegularExpression("^[单价:0-9.元]+$")))
+        printed += w.text;
+    }
+    EXPECT_EQ(printed, price) << pdfjudge::Run("pdftotext", {"-bbox", pdf, "-"}).toStdString();
+  }
+}
