@@ -24,6 +24,7 @@
 #include "PrintTestSupport.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/prinbarcodeUnit2.h"
+#include "platform/Canvas.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDrv.h"
 
@@ -885,4 +886,38 @@ TEST_F(CupsPrinting, TheCalibrationPageIsSaidToBeSent) {
   EXPECT_EQ(boxes, QStringList{QStringLiteral("校准页已发送到打印机“tarvel”。")});
   ASSERT_TRUE(WaitForOutput(30000));
   EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
+// A cancel while the document goes to the printing service: the job the
+// scheduler already holds is cancelled there, and nothing is printed.
+TEST_F(CupsPrinting, ACancelWhileTheDocumentIsSentCancelsTheJobTheSchedulerHolds) {
+  platform::PrinterDevice &printer = platform::Printer();
+  ASSERT_TRUE(printer.BeginDoc(QStringLiteral("tarvel labels")));
+  printer.Canvas()->TextOut(100, 100, QStringLiteral("cancelled"));
+  printer.CancelRequested = [] { return true; };  // 取消 as the first piece goes out
+  EXPECT_FALSE(printer.EndDoc());
+  printer.CancelRequested = nullptr;
+  EXPECT_TRUE(printer.Cancelled());
+  EXPECT_EQ(printer.LastError(), QStringLiteral("打印已取消。"));
+  EXPECT_FALSE(WaitForOutput(1500)) << "nothing printed";
+  // The scheduler lists the job as done with, cancelled.
+  const QString jobs = Jobs("completed");
+  ASSERT_EQ(jobs.count(QStringLiteral("tarvel-")), 1) << jobs.toStdString();
+  const QString id = jobs.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), -1);
+  const QString test = dir_.filePath(QStringLiteral("state.test"));
+  ASSERT_TRUE(WriteFile(
+      test, QStringLiteral("{ OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                           " ATTR charset attributes-charset utf-8\n"
+                           " ATTR naturalLanguage attributes-natural-language en\n"
+                           " ATTR uri printer-uri $uri\n ATTR integer job-id %1\n"
+                           " ATTR keyword requested-attributes job-state\n}\n")
+                .arg(id)));
+  QString state;
+  RunTool(QStringLiteral("ipptool"),
+          {QStringLiteral("-tv"),
+           QStringLiteral("ipp://%1/printers/tarvel")
+               .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
+           test},
+          &state);
+  EXPECT_TRUE(state.contains(QStringLiteral("job-state (enum) = canceled"))) << state.toStdString();
 }
