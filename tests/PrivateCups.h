@@ -63,7 +63,7 @@ class PrivateCups {
           QStringLiteral("ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\n"
                          "CacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
                          "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                         "PageLog %1/log/page_log\n")
+                         "PageLog %1/log/page_log\nPrintcap %1/printcap\n")
               .arg(root));
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
     cupsd_.setWorkingDirectory(root);

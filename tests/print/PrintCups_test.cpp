@@ -105,7 +105,7 @@ class CupsPrinting : public ::testing::Test {
                                          "StateDir %1/state\nTempDir %1/tmp\n"
                                          "AccessLog %1/log/access_log\n"
                                          "ErrorLog %1/log/error_log\n"
-                                         "PageLog %1/log/page_log\n")
+                                         "PageLog %1/log/page_log\nPrintcap %1/printcap\n")
                               .arg(root_)));
 
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
