@@ -260,9 +260,10 @@ TEST_F(CupsPrinting, ASchedulerStoppedDuringTheJobIsReported) {
   ExpectFaultReported([&] { StopScheduler(); }, "打印服务");
 }
 
-// A queue that does not take the job, through the label window printing
-// without preview: a job of one page is reported like a longer one, nothing
-// is printed and no page counts as delivered. The fault comes before the
+// A queue that does not take the job (rejecting, removed, or stopped and so
+// holding jobs), through the label window printing without preview: a job
+// of one page is reported like a longer one, nothing is printed and no page
+// counts as delivered. The fault comes before the
 // window starts, or while the first label is laid out (after any check the
 // window could make first).
 TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
@@ -276,6 +277,7 @@ TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
       {1, false, "cupsreject", "不接受"}, {29, false, "cupsreject", "不接受"},
       {1, true, "cupsreject", "不接受"},  {29, true, "cupsreject", "不接受"},
       {1, true, "lpadmin", "不存在"},     {29, true, "lpadmin", "不存在"},
+      {1, false, "cupsdisable", "暂停"},  {29, true, "cupsdisable", "暂停"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3")
@@ -288,6 +290,7 @@ TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
                                        {QStringLiteral("-m"), QStringLiteral("raw")}));
     }
     ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
+    ASSERT_EQ(Admin(QStringLiteral("cupsenable"), {QStringLiteral("tarvel")}), 0);
     auto takeAway = [&] {
       const bool remove = qstrcmp(c.admin, "lpadmin") == 0;
       EXPECT_EQ(Admin(QString::fromLatin1(c.admin),
@@ -406,6 +409,12 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
   EXPECT_FALSE(WaitForOutput(1000));
 
   ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
+  // A stopped queue would hold the job: refused too.
+  ASSERT_EQ(Admin(QStringLiteral("cupsdisable"), {QStringLiteral("tarvel")}), 0);
+  EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 3);
+  EXPECT_TRUE(err.contains(QStringLiteral("“tarvel”")) && err.contains(QStringLiteral("暂停")))
+      << err.toStdString();
+  ASSERT_EQ(Admin(QStringLiteral("cupsenable"), {QStringLiteral("tarvel")}), 0);
   EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 0) << err.toStdString();
   EXPECT_TRUE(err.endsWith(QStringLiteral("2 labels on 1 page sent to the printer\n")))
       << err.toStdString();
