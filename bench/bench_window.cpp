@@ -13,9 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -102,8 +102,7 @@ struct Figures {
 void Report(const char *what, int records, const Figures &f, double goal) {
   const double cpu = Median(f.cpu);
   std::printf("bench_window: %-22s %6d records: %8.3f s CPU (%8.3f s wall)%s\n", what, records, cpu,
-              Median(f.wall),
-              goal > 0 ? (cpu < goal ? "  goal met" : "  GOAL MISSED") : "");
+              Median(f.wall), goal > 0 ? (cpu < goal ? "  goal met" : "  GOAL MISSED") : "");
   std::fflush(stdout);
 }
 

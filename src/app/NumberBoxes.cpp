@@ -60,10 +60,12 @@ QString RangeMmBox::RangeProblem() const {
   // Compared as shown: to the box's decimals.
   const double scale = std::pow(10.0, decimals());
   const double v = std::round(value() * scale);
-  if (v >= std::round(allowedMin_ * scale) && v <= std::round(allowedMax_ * scale)) return QString();
+  if (v >= std::round(allowedMin_ * scale) && v <= std::round(allowedMax_ * scale))
+    return QString();
   return QStringLiteral("“%1”只能填写 %2 到 %3 毫米，填的是 %4 毫米。")
       .arg(caption_, QString::number(allowedMin_, 'f', decimals()),
-           QString::number(allowedMax_, 'f', decimals()), QString::number(value(), 'f', decimals()));
+           QString::number(allowedMax_, 'f', decimals()),
+           QString::number(value(), 'f', decimals()));
 }
 
 void RangeMmBox::stepBy(int steps) {

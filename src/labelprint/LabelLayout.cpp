@@ -59,7 +59,8 @@ QStringList WrappedText(TMWPrintObject &p, const QString &text, double width) {
     int cut = static_cast<int>(fits.size());
     for (int i = cut; i > 0; --i) {
       const QChar c = rest[i - 1];
-      if (c == QLatin1Char(' ') || c == QLatin1Char(':') || c == QChar(0xFF1A) || c.unicode() >= 0x2E80) {
+      if (c == QLatin1Char(' ') || c == QLatin1Char(':') || c == QChar(0xFF1A) ||
+          c.unicode() >= 0x2E80) {
         cut = i;
         break;
       }

@@ -43,8 +43,10 @@ QString AskFileName(QWidget *parent, const FileQuestion &question) {
     // The toolkit's own dialog: the same on every desktop, and in Chinese.
     const auto options = QFileDialog::DontUseNativeDialog;
     answer = q.kind == FileQuestionKind::Open
-                 ? QFileDialog::getOpenFileName(parent, q.caption, q.suggested, q.filter, nullptr, options)
-                 : QFileDialog::getSaveFileName(parent, q.caption, q.suggested, q.filter, nullptr, options);
+                 ? QFileDialog::getOpenFileName(parent, q.caption, q.suggested, q.filter, nullptr,
+                                                options)
+                 : QFileDialog::getSaveFileName(parent, q.caption, q.suggested, q.filter, nullptr,
+                                                options);
   }
   if (!answer.isEmpty()) LastFolder() = QFileInfo(answer).absolutePath();
   return answer;

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QCheckBox>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -14,7 +11,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 
@@ -25,7 +25,6 @@
 #include "store/dataUnit1.h"
 
 using app::TlabedemoForm1;
-
 
 // Answers the next modal dialog from the event loop, as a person would.
 template <typename Dialog>
@@ -179,4 +178,3 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<store::TDataModule2> dm;
   std::unique_ptr<TlabedemoForm1> window;
 };
-

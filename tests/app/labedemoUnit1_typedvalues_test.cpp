@@ -71,7 +71,9 @@ TEST_F(TypedValues, StartLabelBeyondThePageIsRefusedAndGoesBackToOneAfterAJob) {
   EXPECT_EQ(window->StartLabel2->value(), 30) << "a key of the number was dropped";
   boxes.clear();
   const QString refused = DirectPrint("refused.pdf");
-  EXPECT_EQ(boxes, QStringList{"提示：|“起始标签”只能填写 1 到 28 之间的整数，填的是 30。请改正后再打印。"});
+  EXPECT_EQ(
+      boxes,
+      QStringList{"提示：|“起始标签”只能填写 1 到 28 之间的整数，填的是 30。请改正后再打印。"});
   EXPECT_FALSE(QFile::exists(refused));
   EXPECT_EQ(Table("yesprn", "ID=1"), QStringList{"成衣类/模板1/Y"}) << "the mark stays";
   EXPECT_EQ(QApplication::focusWidget(), window->StartLabel2);
@@ -100,10 +102,13 @@ TEST_F(TypedValues, OffsetsAndStockSizesOutOfRangeAreRefusedNamingTheRange) {
     const char *message;  // empty: taken
   };
   const Case cases[] = {
-      {"左右偏移", "50", "“左右偏移”只能填写 -10.0 到 10.0 毫米，填的是 50.0 毫米。请改正后再确定。"},
-      {"上下偏移", "-10.5", "“上下偏移”只能填写 -10.0 到 10.0 毫米，填的是 -10.5 毫米。请改正后再确定。"},
+      {"左右偏移", "50",
+       "“左右偏移”只能填写 -10.0 到 10.0 毫米，填的是 50.0 毫米。请改正后再确定。"},
+      {"上下偏移", "-10.5",
+       "“上下偏移”只能填写 -10.0 到 10.0 毫米，填的是 -10.5 毫米。请改正后再确定。"},
       {"上下偏移", "-10", ""},
-      {"标签宽", "0.1", "“标签宽”只能填写 10.00 到 1000.00 毫米，填的是 0.10 毫米。请改正后再确定。"},
+      {"标签宽", "0.1",
+       "“标签宽”只能填写 10.00 到 1000.00 毫米，填的是 0.10 毫米。请改正后再确定。"},
       {"列数", "25", "“列数”只能填写 1 到 20 之间的整数，填的是 25。请改正后再确定。"},
   };
   for (const Case &c : cases) {
@@ -114,7 +119,8 @@ TEST_F(TypedValues, OffsetsAndStockSizesOutOfRangeAreRefusedNamingTheRange) {
       d->PageControl1->setCurrentIndex(1);
       if (stockBox) {
         AnswerNext<app::TStockForm>([&](app::TStockForm *f) {
-          QWidget *box = QString(c.box) == "标签宽" ? static_cast<QWidget *>(f->CellWidth) : f->Columns;
+          QWidget *box =
+              QString(c.box) == "标签宽" ? static_cast<QWidget *>(f->CellWidth) : f->Columns;
           TypeInto(box, c.typed);
           QTest::mouseClick(f->OkBtn, Qt::LeftButton);
           stayedOpen = f->isVisible();

@@ -55,13 +55,15 @@ TEST_F(PriceOnTheLabel, ExtraLinesOnTheDefaultSheetGoAndThePriceStays) {
         EXPECT_LE(w.yMax / 72, 1.6 + 0.1) << c.lines << " lines: the price below its cell";
       }
       if (w.text == "小店" && w.xMin / 72 < 4.0 && w.yMin / 72 < 1.7) ++shops;
-      EXPECT_FALSE(w.text == "行7" || w.text == "行8") << c.lines << " lines: " << w.text.toStdString();
+      EXPECT_FALSE(w.text == "行7" || w.text == "行8")
+          << c.lines << " lines: " << w.text.toStdString();
     }
     EXPECT_EQ(prices, 2) << c.lines << " lines: " << Text().toStdString();
     EXPECT_EQ(shops, 2) << c.lines << " lines: " << Text().toStdString();
     if (c.warned) {
       ASSERT_EQ(boxes.size(), 1) << c.lines << " lines";
-      EXPECT_TRUE(boxes[0].contains("第 1 个标签（6901028095884）有 " + QString::number(c.lines) + " 行文字"))
+      EXPECT_TRUE(boxes[0].contains("第 1 个标签（6901028095884）有 " + QString::number(c.lines) +
+                                    " 行文字"))
           << boxes[0].toStdString();
     } else {
       EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
@@ -87,7 +89,8 @@ TEST_F(PriceOnTheLabel, TheSmallestCustomStockPrintsThePriceWhole) {
     for (const auto &w : pdfjudge::Words(pdf)) {
       EXPECT_LE(w.xMax / 72, 10 / 25.4 + 0.01) << w.text.toStdString();
       EXPECT_LE(w.yMax / 72, 10 / 25.4 + 0.01) << w.text.toStdString();
-      if (w.text != "." && w.text.contains(QRegularExpression("^[单价:0-9.元]+$"))) printed += w.text;
+      if (w.text != "." && w.text.contains(QRegularExpression("^[单价:0-9.元]+$")))
+        printed += w.text;
     }
     EXPECT_EQ(printed, price) << pdfjudge::Run("pdftotext", {"-bbox", pdf, "-"}).toStdString();
   }
