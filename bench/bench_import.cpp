@@ -16,11 +16,13 @@
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
-  QString text = QStringLiteral("分类,模板名,条形码数据,标题(第一行),编号(第二行),品名(第三行),型号(第四行),"
-                                "单位(第五行),产地(第六行),单价(最后行),打印数量,打印\r\n");
+  QString text = QStringLiteral(
+      "分类,模板名,条形码数据,标题(第一行),编号(第二行),品名(第三行),型号(第四行),"
+      "单位(第五行),产地(第六行),单价(最后行),打印数量,打印\r\n");
   for (int i = 0; i < rows; ++i)
-    text += QStringLiteral("成衣类,模板%1,69010%2,标题,编号:%1,\"品名:衬衣,棉\",型号:小号,单位:件,"
-                           "\"产地:本地\r\n服装厂\",单价:%1元,%3,Y\r\n")
+    text += QStringLiteral(
+                "成衣类,模板%1,69010%2,标题,编号:%1,\"品名:衬衣,棉\",型号:小号,单位:件,"
+                "\"产地:本地\r\n服装厂\",单价:%1元,%3,Y\r\n")
                 .arg(i)
                 .arg(i, 8, 10, QLatin1Char('0'))
                 .arg(i % 5);
@@ -42,9 +44,10 @@ int main(int argc, char **argv) {
     times.push_back(clock.elapsed());
   }
   std::sort(times.begin(), times.end());
-  std::printf("bench_import: %d records (%lld KB GB18030) read, checked and stored in %lld ms "
-              "(median of 5; fastest %lld ms, slowest %lld ms; goal under 2000 ms)\n",
-              rows, static_cast<long long>(bytes.size() / 1024), static_cast<long long>(times[2]),
-              static_cast<long long>(times.front()), static_cast<long long>(times.back()));
+  std::printf(
+      "bench_import: %d records (%lld KB GB18030) read, checked and stored in %lld ms "
+      "(median of 5; fastest %lld ms, slowest %lld ms; goal under 2000 ms)\n",
+      rows, static_cast<long long>(bytes.size() / 1024), static_cast<long long>(times[2]),
+      static_cast<long long>(times.front()), static_cast<long long>(times.back()));
   return times[2] < 2000 ? 0 : 1;
 }

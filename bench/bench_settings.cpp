@@ -24,7 +24,11 @@ void BM_ParseSettings(benchmark::State &state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ParseSettings)->RangeMultiplier(2)->Range(10000, 80000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ParseSettings)
+    ->RangeMultiplier(2)
+    ->Range(10000, 80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_ReadEveryKey(benchmark::State &state) {
   const int keys = static_cast<int>(state.range(0));
@@ -32,10 +36,15 @@ void BM_ReadEveryKey(benchmark::State &state) {
   ini.SetText(ManyKeys(keys));
   for (auto _ : state)
     for (int i = 0; i < keys; ++i)
-      benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("FALBES"), QStringLiteral("KEY%1").arg(i), {}));
+      benchmark::DoNotOptimize(
+          ini.ReadString(QStringLiteral("FALBES"), QStringLiteral("KEY%1").arg(i), {}));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReadEveryKey)->RangeMultiplier(2)->Range(10000, 80000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ReadEveryKey)
+    ->RangeMultiplier(2)
+    ->Range(10000, 80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

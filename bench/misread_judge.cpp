@@ -15,6 +15,11 @@
 // Prints one line: "read R misread M unread U of T" and, for each misread,
 // "misread: expected X got Y" on standard error. Exit status 0 when every
 // label was judged, 2 on bad arguments or unreadable files.
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zbar.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
@@ -23,11 +28,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <cups/raster.h>
-#include <fcntl.h>
-#include <unistd.h>
-#include <zbar.h>
-
 #include <string>
 #include <vector>
 
@@ -115,7 +115,8 @@ bool ReadCupsRaster(const char *path, std::vector<Grey> &pages) {
   cups_page_header2_t header;
   while (ok && cupsRasterReadHeader2(ras, &header)) {
     const bool black = header.cupsColorSpace == CUPS_CSPACE_K;
-    const bool white = header.cupsColorSpace == CUPS_CSPACE_W || header.cupsColorSpace == CUPS_CSPACE_SW;
+    const bool white =
+        header.cupsColorSpace == CUPS_CSPACE_W || header.cupsColorSpace == CUPS_CSPACE_SW;
     if ((!black && !white) || (header.cupsBitsPerPixel != 1 && header.cupsBitsPerPixel != 8)) {
       fprintf(stderr, "raster of %u bits in colour space %d is not judged here\n",
               header.cupsBitsPerPixel, int(header.cupsColorSpace));
@@ -128,7 +129,8 @@ bool ReadCupsRaster(const char *path, std::vector<Grey> &pages) {
     g.pixels.resize(size_t(g.width) * size_t(g.height));
     std::vector<unsigned char> row(header.cupsBytesPerLine);
     for (int y = 0; y < g.height; ++y) {
-      if (cupsRasterReadPixels(ras, row.data(), header.cupsBytesPerLine) != header.cupsBytesPerLine) {
+      if (cupsRasterReadPixels(ras, row.data(), header.cupsBytesPerLine) !=
+          header.cupsBytesPerLine) {
         ok = false;
         break;
       }
@@ -196,10 +198,14 @@ int main(int argc, char **argv) {
   QStringList files;
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--stock") && i + 1 < args.size()) stockName = args[++i];
-    else if (args[i] == QLatin1String("--dpi") && i + 1 < args.size()) dpi = args[++i].toDouble();
-    else if (args[i] == QLatin1String("--expect") && i + 1 < args.size()) expectFile = args[++i];
-    else files << args[i];
+    if (args[i] == QLatin1String("--stock") && i + 1 < args.size())
+      stockName = args[++i];
+    else if (args[i] == QLatin1String("--dpi") && i + 1 < args.size())
+      dpi = args[++i].toDouble();
+    else if (args[i] == QLatin1String("--expect") && i + 1 < args.size())
+      expectFile = args[++i];
+    else
+      files << args[i];
   }
   const labelprint::LabelStock *stock = labelprint::FindStock(stockName);
   if (!stock) return Usage("unknown stock");

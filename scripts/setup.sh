@@ -10,10 +10,10 @@ packages=(
   libsqlcipher-dev sqlcipher
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei fontconfig
   libgtest-dev googletest libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   zbar-tools libzbar-dev libzint-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2-dev
-  time gawk zlib1g-dev
+  time gawk zlib1g-dev ghostscript cups-filters python3
   lintian dpkg-dev
 )
 

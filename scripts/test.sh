@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Set-up, build, run every test with CTest, then run each fuzz target briefly
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Set-up, formatting check, build, run every test with CTest, then run each
+# fuzz target briefly under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/format.sh --check
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 log=$(mktemp)

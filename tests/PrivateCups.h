@@ -5,15 +5,15 @@
 // anything in the test program asks for printers: it points CUPS_SERVER,
 // CUPS_SERVERROOT and HOME into its folder. The machine's own scheduler and
 // printers are never used.
+#include <cups/cups.h>
+#include <signal.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <cups/cups.h>
-#include <signal.h>
 
 class PrivateCups {
  public:
@@ -67,9 +67,10 @@ class PrivateCups {
               .arg(root));
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
     cupsd_.setWorkingDirectory(root);
-    cupsd_.start(QStringLiteral("/usr/sbin/cupsd"),
-                 {QStringLiteral("-f"), QStringLiteral("-c"), d.filePath(QStringLiteral("cupsd.conf")),
-                  QStringLiteral("-s"), d.filePath(QStringLiteral("cups-files.conf"))});
+    cupsd_.start(
+        QStringLiteral("/usr/sbin/cupsd"),
+        {QStringLiteral("-f"), QStringLiteral("-c"), d.filePath(QStringLiteral("cupsd.conf")),
+         QStringLiteral("-s"), d.filePath(QStringLiteral("cups-files.conf"))});
     if (!cupsd_.waitForStarted(5000)) return QStringLiteral("cupsd could not start here");
     running_ = true;
     QElapsedTimer clock;
@@ -84,10 +85,11 @@ class PrivateCups {
     QString out;
     if (Admin(QStringLiteral("lpadmin"),
               {QStringLiteral("-p"), QStringLiteral("tarvel"), QStringLiteral("-E"),
-               QStringLiteral("-v"), QStringLiteral("tarvelfile:") + output_,
-               QStringLiteral("-m"), QStringLiteral("raw")},
+               QStringLiteral("-v"), QStringLiteral("tarvelfile:") + output_, QStringLiteral("-m"),
+               QStringLiteral("raw")},
               &out) != 0 ||
-        Admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("tarvel")}, &out) != 0)
+        Admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("tarvel")}, &out) !=
+            0)
       return QStringLiteral("no queue: ") + out;
     qputenv("CUPS_SERVER", socket_.toUtf8());
     qputenv("CUPS_SERVERROOT", root.toUtf8());
@@ -114,8 +116,8 @@ class PrivateCups {
   // Jobs as lpstat lists them: "completed", "not-completed" or "all".
   QString Jobs(const char *which) {
     QString jobs;
-    Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
-          &jobs);
+    Admin(QStringLiteral("lpstat"),
+          {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")}, &jobs);
     return jobs;
   }
   // Waits up to ms for the backend to hand over a whole job.

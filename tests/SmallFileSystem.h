@@ -13,7 +13,8 @@
 class SmallFileSystem {
  public:
   // Makes `folder` and mounts a tmpfs of `size` ("64k") on it.
-  SmallFileSystem(const QString &folder, const char *size = "64k") : path_(QFile::encodeName(folder)) {
+  SmallFileSystem(const QString &folder, const char *size = "64k")
+      : path_(QFile::encodeName(folder)) {
     QDir().mkpath(folder);
     const QByteArray options = QByteArray("size=") + size + ",mode=0755";
     if (::mount("tarvel-test", path_.constData(), "tmpfs", 0, options.constData()) == 0)

@@ -1,5 +1,6 @@
 // The png subcommand of tarvel-barcode: the barcode drawn by the drawing core
 // on white with a quiet zone of ten modules on every side, written as PNG.
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -13,6 +14,10 @@
 #include "tarvel-barcode.h"
 
 namespace {
+
+// The widest and tallest picture the PNG library writes without a limit of
+// its own set otherwise.
+constexpr int kMaxPngSide = 1'000'000;
 
 void Complain(const QString &text) {
   const QByteArray line = OneLine(text).toUtf8();
@@ -63,16 +68,25 @@ int RunPng(const PngRequest &request) {
     return status;
   }
   // The file is replaced only by a complete picture; on any failure the old
-  // file stays as it was.
+  // file stays as it was. The picture is made in memory first: a write that
+  // fails inside the PNG library would have it print its own line.
   platform::SafeFile file(request.file);
   QString reason;
   if (!file.open(QIODevice::WriteOnly)) {
     reason = file.Reason();
+  } else if (image.width() > kMaxPngSide || image.height() > kMaxPngSide) {
+    reason = QStringLiteral("picture too large for PNG (%1 x %2 pixels, at most %3 a side)")
+                 .arg(image.width())
+                 .arg(image.height())
+                 .arg(kMaxPngSide);
   } else {
-    QImageWriter writer(&file, "png");
+    QByteArray png;
+    QBuffer memory(&png);
+    memory.open(QIODevice::WriteOnly);
+    QImageWriter writer(&memory, "png");
     if (!writer.write(image))
-      reason = file.Failed() ? file.Reason() : writer.errorString();
-    else if (!file.Commit())
+      reason = writer.errorString();
+    else if (file.write(png) != png.size() || !file.Commit())
       reason = file.Reason();
   }
   if (!reason.isEmpty()) {

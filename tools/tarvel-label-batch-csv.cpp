@@ -7,7 +7,8 @@ bool ReadCsvLabels(const QString &path, int maxLabels, std::vector<CsvLabel> &ou
                    QStringList &errors, QStringList &warnings) {
   // The category does not matter for printing. Every record gives at least
   // one label, so reading stops once the records alone are too many.
-  const store::LabelCsvResult result = store::ReadLabelCsvFile(path, QStringLiteral("-"), maxLabels);
+  const store::LabelCsvResult result =
+      store::ReadLabelCsvFile(path, QStringLiteral("-"), maxLabels);
   warnings = result.warnings;
   if (!result.errors.isEmpty()) {
     errors = result.errors;
@@ -25,7 +26,9 @@ bool ReadCsvLabels(const QString &path, int maxLabels, std::vector<CsvLabel> &ou
     const int copies = rec.printzan > 0 ? rec.printzan : 1;
     total += copies;
     if (total > maxLabels) {
-      errors << QStringLiteral("第 %1 行：标签总数超过 %2 张，请分几次打印。").arg(rec.line).arg(maxLabels);
+      errors << QStringLiteral("第 %1 行：标签总数超过 %2 张，请分几次打印。")
+                    .arg(rec.line)
+                    .arg(maxLabels);
       out.clear();
       return false;
     }

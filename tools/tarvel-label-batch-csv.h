@@ -6,7 +6,7 @@
 #include <vector>
 
 struct CsvLabel {
-  int line;         // file line of the record
+  int line;  // file line of the record
   QString descriptor;
 };
 

@@ -31,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+#include "OneLine.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
 #include "platform/Exception.h"
@@ -40,7 +41,7 @@
 #include "platform/PrinterDevice.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
-#include "OneLine.h"
+#include "store/dataUnit1.h"
 #include "tarvel-label-batch-csv.h"
 
 namespace {
@@ -60,7 +61,8 @@ void Say(const QString &text) {
 
 const char kUsageText[] =
     "usage: tarvel-label-batch [--shop TEXT] [--format one|two]\n"
-    "                          (--pdf FILE [--dpi N] | --printer NAME | --default-printer) [FILE|-]\n"
+    "                          (--pdf FILE [--dpi N] | --printer NAME | --default-printer) "
+    "[FILE|-]\n"
     "Prints one label per input line (label descriptors, UTF-8), as many to a page as\n"
     "the stock has cells (28 on the default A4 sheet, one on a roll).\n"
     "  --shop TEXT        shop name at the foot of every label (default: the settings file)\n"
@@ -123,7 +125,8 @@ int Parse(const QStringList &args, Options &o) {
         return UsageError(QStringLiteral("--format takes one or two"));
       o.formatOne = v == QLatin1String("one");
     } else if (!endOfOptions && a == QLatin1String("--pdf")) {
-      if (!value(o.pdf) || o.pdf.isEmpty()) return UsageError(QStringLiteral("--pdf needs a file name"));
+      if (!value(o.pdf) || o.pdf.isEmpty())
+        return UsageError(QStringLiteral("--pdf needs a file name"));
       ++targets;
     } else if (!endOfOptions && a == QLatin1String("--dpi")) {
       QString v;
@@ -137,7 +140,8 @@ int Parse(const QStringList &args, Options &o) {
         return UsageError(QStringLiteral("--printer needs a printer name"));
       ++targets;
     } else if (!endOfOptions && a == QLatin1String("--csv")) {
-      if (!value(o.csv) || o.csv.isEmpty()) return UsageError(QStringLiteral("--csv needs a file name"));
+      if (!value(o.csv) || o.csv.isEmpty())
+        return UsageError(QStringLiteral("--csv needs a file name"));
     } else if (!endOfOptions && a == QLatin1String("--stock")) {
       QString v;
       if (!value(v) || v.isEmpty()) return UsageError(QStringLiteral("--stock needs a stock name"));
@@ -146,7 +150,8 @@ int Parse(const QStringList &args, Options &o) {
       } else if (const labelprint::LabelStock *stock = labelprint::FindStock(v)) {
         o.job.stock = *stock;
       } else {
-        return UsageError(QStringLiteral("unknown stock %1 (--stock list prints the names)").arg(v));
+        return UsageError(
+            QStringLiteral("unknown stock %1 (--stock list prints the names)").arg(v));
       }
     } else if (!endOfOptions && a == QLatin1String("--start")) {
       QString v;
@@ -161,7 +166,8 @@ int Parse(const QStringList &args, Options &o) {
         o.job.offsetXMm = xy[0].trimmed().toDouble(&okX);
         o.job.offsetYMm = xy[1].trimmed().toDouble(&okY);
       }
-      if (!okX || !okY || !(std::abs(o.job.offsetXMm) <= 10.0) || !(std::abs(o.job.offsetYMm) <= 10.0))
+      if (!okX || !okY || !(std::abs(o.job.offsetXMm) <= 10.0) ||
+          !(std::abs(o.job.offsetYMm) <= 10.0))
         return UsageError(QStringLiteral("--offset takes X,Y in millimetres, each from -10 to 10"));
     } else if (!endOfOptions && a == QLatin1String("--default-printer")) {
       o.defaultPrinter = true;
@@ -176,15 +182,15 @@ int Parse(const QStringList &args, Options &o) {
   }
   if (o.stockList) {
     for (const labelprint::LabelStock &s : labelprint::BuiltInStocks()) {
-      const QByteArray line =
-          QStringLiteral("%1\t%2").arg(s.name, s.caption).toUtf8();
+      const QByteArray line = QStringLiteral("%1\t%2").arg(s.name, s.caption).toUtf8();
       std::printf("%s\n", line.constData());
     }
     return kDone;
   }
   // Checked once the stock is known, whatever the order of the options.
   if (o.start < 1 || o.start > o.job.stock.CellsPerPage())
-    return UsageError(QStringLiteral("--start takes a cell from 1 to %1").arg(o.job.stock.CellsPerPage()));
+    return UsageError(
+        QStringLiteral("--start takes a cell from 1 to %1").arg(o.job.stock.CellsPerPage()));
   o.job.startCell = o.start;
   if (targets != 1)
     return UsageError(QStringLiteral("give exactly one of --pdf, --printer, --default-printer"));
@@ -212,7 +218,8 @@ int ReadDescriptors(const QString &input, std::vector<Line> &out) {
     file.setFileName(input);
     opened = file.open(QIODevice::ReadOnly);
   }
-  if (!opened) return UsageError(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
+  if (!opened)
+    return UsageError(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
 
   int number = 0;
   QByteArray raw;
@@ -234,7 +241,8 @@ int ReadDescriptors(const QString &input, std::vector<Line> &out) {
   bool afterCr = false;
   for (;;) {
     const qint64 n = file.read(chunk, sizeof chunk);
-    if (n < 0) return UsageError(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
+    if (n < 0)
+      return UsageError(QStringLiteral("cannot read %1: %2").arg(input, file.errorString()));
     if (n == 0) break;
     for (qint64 i = 0; i < n; ++i) {
       const char c = chunk[i];
@@ -299,13 +307,15 @@ int main(int argc, char **argv) {
 
   // Defaults as the main window reads them, without rewriting the file.
   {
-    platform::MemIniFile ini(platform::DataFolderFor(platform::ProgramFolder()) +
-                             QStringLiteral("qvu.ini"));
+    platform::MemIniFile ini(
+        platform::DataFolderFor(platform::ProgramFolder(), nullptr, store::kDatabasePassword) +
+        QStringLiteral("qvu.ini"));
     if (!options.shop)
       options.shop = ini.ReadString(QStringLiteral("falbes"), QStringLiteral("gongmi"),
                                     QStringLiteral("Tarvel科技：5550123"));
     if (!options.formatOne)
-      options.formatOne = ini.ReadBool(QStringLiteral("falbes"), QStringLiteral("bardformat"), true);
+      options.formatOne =
+          ini.ReadBool(QStringLiteral("falbes"), QStringLiteral("bardformat"), true);
   }
 
   // Every message the engine would show in a box goes to standard error.
@@ -384,7 +394,8 @@ int main(int argc, char **argv) {
   auto report = [&] {
     if (clock.elapsed() - lastReport < 1000) return;
     lastReport = clock.elapsed();
-    const int percent = (labelsDone * 50 / std::max(1, labels)) + (pagesDone * 50 / std::max(1, pages));
+    const int percent =
+        (labelsDone * 50 / std::max(1, labels)) + (pagesDone * 50 / std::max(1, pages));
     Say(QStringLiteral("%1% - %2/%3 labels recorded, %4/%5 pages written")
             .arg(percent)
             .arg(labelsDone)
@@ -412,7 +423,8 @@ int main(int argc, char **argv) {
     layout.RunBatch();
   } catch (const std::exception &e) {
     const int index = layout.CurrentLabel;
-    const int number = index >= 0 && index < static_cast<int>(lines.size()) ? lines[index].number : 0;
+    const int number =
+        index >= 0 && index < static_cast<int>(lines.size()) ? lines[index].number : 0;
     Say(QStringLiteral("line %1: %2").arg(number).arg(platform::ExceptionText(e)));
     return fail(kRefused);
   }

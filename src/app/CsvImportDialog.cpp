@@ -22,7 +22,8 @@ TCsvImportDialog::TCsvImportDialog(const std::vector<store::LabelRecord> &record
     if (!categories.contains(rec[store::lcBintype]) && categories.size() < 4)
       categories << rec[store::lcBintype];
   Summary = new QLabel(
-      QStringLiteral("文件“%1”（%2 编码）共有 %3 条记录，将导入到分类“%4”%5。下表是前几条记录导入后的样子。")
+      QStringLiteral(
+          "文件“%1”（%2 编码）共有 %3 条记录，将导入到分类“%4”%5。下表是前几条记录导入后的样子。")
           .arg(QFileInfo(fileName).fileName(), encoding)
           .arg(records.size())
           .arg(categories.join(QStringLiteral("”“")))
@@ -34,7 +35,8 @@ TCsvImportDialog::TCsvImportDialog(const std::vector<store::LabelRecord> &record
   QStringList shown = warnings.mid(0, kShownWarnings);
   if (warnings.size() > kShownWarnings)
     shown << QStringLiteral("……还有 %1 处。").arg(warnings.size() - kShownWarnings);
-  Warnings = new QLabel(QStringLiteral("请注意（这些记录照样导入）：\n") + shown.join(QLatin1Char('\n')), this);
+  Warnings = new QLabel(
+      QStringLiteral("请注意（这些记录照样导入）：\n") + shown.join(QLatin1Char('\n')), this);
   Warnings->setWordWrap(true);
   Warnings->setTextFormat(Qt::PlainText);
   Warnings->setStyleSheet(QStringLiteral("color: #a04000;"));

@@ -56,8 +56,7 @@ void WritePrintSettings(const QString &settingsFile, const PrintSettings &s) {
   const QString section = store::kSettingsSection;
   ini.WriteString(section, labelprint::kPrinterKey, s.printer);
   const bool custom = s.stock.name == QLatin1String("custom");
-  ini.WriteString(section, labelprint::kStockKey,
-                  custom ? QStringLiteral("custom") : s.stock.name);
+  ini.WriteString(section, labelprint::kStockKey, custom ? QStringLiteral("custom") : s.stock.name);
   if (custom)
     ini.WriteString(section, labelprint::kCustomStockKey, labelprint::StockToSetting(s.stock));
   else if (s.hasCustomStock)

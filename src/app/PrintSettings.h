@@ -10,7 +10,7 @@
 namespace app {
 
 struct PrintSettings {
-  QString printer;                     // empty: 系统默认打印机
+  QString printer;  // empty: 系统默认打印机
   labelprint::LabelStock stock = labelprint::DefaultStock();
   labelprint::LabelStock customStock;  // the last custom stock entered, if any
   bool hasCustomStock = false;

@@ -22,7 +22,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "app/Artwork.h"
@@ -37,8 +36,8 @@ TlabedemoForm1 *labedemoForm1 = nullptr;
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;              // the node's state index: the row's ID
-constexpr int kLinesRole = Qt::UserRole + 1;       // the node's TemplateLines
+constexpr int kIdRole = Qt::UserRole;         // the node's state index: the row's ID
+constexpr int kLinesRole = Qt::UserRole + 1;  // the node's TemplateLines
 const QString kRootText = QStringLiteral("标签模板");
 const QString kTitle = QStringLiteral("Tarvel标签打印 V1.3");
 
@@ -100,7 +99,8 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
   {  // the selection stays visible when the tree loses focus
     QPalette pal = TreeView1->palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     TreeView1->setPalette(pal);
@@ -110,8 +110,9 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   RefreshAction = TreePopupMenu->addAction(QStringLiteral("刷新"));
   connect(RefreshAction, &QAction::triggered, this,
           [this] { platform::RunGuarded([this] { BuildTemplateTree(); }); });
-  connect(TreeView1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint &pos) { TreePopupMenu->popup(TreeView1->viewport()->mapToGlobal(pos)); });
+  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    TreePopupMenu->popup(TreeView1->viewport()->mapToGlobal(pos));
+  });
   connect(TreeView1, &QTreeWidget::itemClicked, this,
           [this] { platform::RunGuarded([this] { TreeView1Click(); }); });
 
@@ -128,7 +129,8 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   Splitter1->setCollapsible(0, false);
   // Measured once when the changes of a command are done (a build adds
   // every node one by one), not on every node.
-  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this, &TlabedemoForm1::TreeChanged);
+  connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this,
+          &TlabedemoForm1::TreeChanged);
   connect(TreeView1->model(), &QAbstractItemModel::dataChanged, this, &TlabedemoForm1::TreeChanged);
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
@@ -471,7 +473,8 @@ void TlabedemoForm1::BuildTemplateTree() {
         category->setIcon(0, folderImage);
         last = name;
       }
-      auto *node = new QTreeWidgetItem(category, QStringList{walk.ValueAt(row, demoName).toString()});
+      auto *node =
+          new QTreeWidgetItem(category, QStringList{walk.ValueAt(row, demoName).toString()});
       node->setData(0, kLinesRole, MakeTemplateLines(walk));
       node->setIcon(0, templateImage);
       node->setData(0, kIdRole, walk.ValueAt(row, id).toLongLong());
@@ -610,7 +613,7 @@ void TlabedemoForm1::loadini() {
       RadioButton3->setChecked(true);
     else
       RadioButton4->click();  // counts as the user's choice of format two
-  }  // closing the file writes it back
+  }                           // closing the file writes it back
   ApplyFormatToBarCode();
 }
 

@@ -115,7 +115,7 @@ class TlabedemoForm1 : public QMainWindow {
   // offset from the settings put on a label job.
   void SetUpPrintOptions();
   void UpdateStartLabelRange();
-  void ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
+  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
   RangeSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
   RangeSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
 
@@ -170,13 +170,12 @@ class TlabedemoForm1 : public QMainWindow {
   QLabel *Image1 = nullptr;
   platform::Picture Image1Picture{187, 163};  // what Image1 shows
   barcode::TBarCode *BarCode1 = nullptr;      // never visible: draws barcodes onto pictures
-  QWidget *Panel3 = nullptr;  // template editor, docked at the bottom
+  QWidget *Panel3 = nullptr;                  // template editor, docked at the bottom
   QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr,
             *Edit5 = nullptr, *Edit6 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr,
             *Edit9 = nullptr;
-  QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr,
-            *CheckBox4 = nullptr, *CheckBox5 = nullptr, *CheckBox6 = nullptr,
-            *CheckBox7 = nullptr, *CheckBox8 = nullptr;
+  QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
+            *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr, *CheckBox8 = nullptr;
   QPushButton *BitBtn6 = nullptr, *BitBtn7 = nullptr, *BitBtn8 = nullptr;
 
   // Direct-edit page.

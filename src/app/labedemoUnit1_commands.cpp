@@ -8,15 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/Artwork.h"
-#include "app/labedemoUnit1.h"
 #include "app/NumberBoxes.h"
+#include "app/labedemoUnit1.h"
 #include "app/labelAdUnit1.h"
 #include "app/setUnit2.h"
 #include "barcode/pBarCode.h"
@@ -59,7 +59,8 @@ int CountFromBox(const QLineEdit *box, const QString &name) {
   bool ok = false;
   const int n = box->text().trimmed().toInt(&ok);
   if (!ok || n < 0 || n > kMaxCopiesPerRecord)
-    throw platform::Exception(platform::ErrorKind::BadInput,
+    throw platform::Exception(
+        platform::ErrorKind::BadInput,
         QStringLiteral("%1不是有效的数量。请在“%2”中填写 0 到 %3 之间的整数后再打印。")
             .arg(platform::QuoteForMessage(box->text()), name,
                  QString::number(kMaxCopiesPerRecord)));
@@ -102,7 +103,8 @@ constexpr qint64 kMaxLabelsPerJob = 100000;
 void AddCopies(QStringList &list, const QString &descriptor, qint64 copies) {
   if (copies <= 0) return;
   if (list.size() + copies > kMaxLabelsPerJob)
-    throw platform::Exception(platform::ErrorKind::BadInput,
+    throw platform::Exception(
+        platform::ErrorKind::BadInput,
         QStringLiteral("打印数量太多：一次最多打印 %1 张标签。").arg(kMaxLabelsPerJob));
   for (qint64 i = 0; i < copies; ++i) list << descriptor;
 }
@@ -112,7 +114,8 @@ qint64 CopyCount(const platform::Query &q) {
   bool ok = false;
   const qint64 n = v.isNull() || !v.isValid() ? 0 : v.toString().trimmed().toLongLong(&ok);
   if (!ok)
-    throw platform::Exception(platform::ErrorKind::BadInput,
+    throw platform::Exception(
+        platform::ErrorKind::BadInput,
         QStringLiteral("模板%1的打印数量%2不是有效的数量，没有打印。请在“打印数量”中填写 0 到 %3 "
                        "之间的整数后再打印。")
             .arg(platform::QuoteForMessage(q.AsString(QStringLiteral("demoName"))),
@@ -132,8 +135,8 @@ void TlabedemoForm1::ConnectCommands() {
   connect(BitBtn6, &QPushButton::clicked, this, guarded(&TlabedemoForm1::BitBtn6Click));
   connect(BitBtn8, &QPushButton::clicked, this, guarded(&TlabedemoForm1::BitBtn8Click));
   connect(BitBtn7, &QPushButton::clicked, this, guarded(&TlabedemoForm1::BitBtn7Click));
-  for (QCheckBox *box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7,
-                         CheckBox8})
+  for (QCheckBox *box :
+       {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8})
     connect(box, &QCheckBox::clicked, this, guarded(&TlabedemoForm1::RenderPanelPreview));
   connect(BitBtn14, &QPushButton::clicked, this, guarded(&TlabedemoForm1::BitBtn14Click));
   connect(BitBtn15, &QPushButton::clicked, this, guarded(&TlabedemoForm1::BitBtn15Click));
@@ -142,10 +145,9 @@ void TlabedemoForm1::ConnectCommands() {
   connect(FlatduDBGrid1, &platform::DataGrid::CellClick, this,
           [this](int column) { FlatduDBGrid1CellClick(column); });
   // The record picture follows the highlighted record however it moves.
-  connect(FlatduDBGrid1, &platform::DataGrid::CurrentRowChanged, this,
-          [this](int row) {
-            if (row >= 0 && PageControl1->currentWidget() == TabSheet2) FlatduDBGrid1CellClick(0);
-          });
+  connect(FlatduDBGrid1, &platform::DataGrid::CurrentRowChanged, this, [this](int row) {
+    if (row >= 0 && PageControl1->currentWidget() == TabSheet2) FlatduDBGrid1CellClick(0);
+  });
 
   // The format handler runs when a button becomes chosen, not on a click on
   // the one already chosen.
@@ -168,8 +170,8 @@ void TlabedemoForm1::ConnectCommands() {
            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
   });
-  platform::InstallKeyFilter(Edit10,
-                             [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+  platform::InstallKeyFilter(
+      Edit10, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 void TlabedemoForm1::Execute(const QString &sql) {
@@ -301,10 +303,11 @@ void TlabedemoForm1::CollectPanelValues(QStringList &list) const {
 void TlabedemoForm1::RenderPanelPreview() {
   QStringList values;
   CollectPanelValues(values);
-  static const char *const keys[] = {"barcode", "labdi", "cbiho", "cName",
+  static const char *const keys[] = {"barcode", "labdi",  "cbiho", "cName",
                                      "cxinho",  "danwei", "candi", "danjain"};
   FsetAdd.clear();
-  for (int i = 0; i < 8; ++i) FsetAdd << QString::fromLatin1(keys[i]) + QLatin1Char('=') + values[i];
+  for (int i = 0; i < 8; ++i)
+    FsetAdd << QString::fromLatin1(keys[i]) + QLatin1Char('=') + values[i];
   DrawEditorPreview();
 }
 
@@ -332,8 +335,8 @@ void TlabedemoForm1::BitBtn6Click() {
       FsetAdd.clear();
       QStringList values;
       CollectPanelValues(values);
-      QStringList quoted{category, values[0], values[1], values[2], values[3], values[4],
-                         values[5], values[6], name, values[7]};
+      QStringList quoted{category,  values[0], values[1], values[2], values[3],
+                         values[4], values[5], values[6], name,      values[7]};
       for (QString &v : quoted) v = platform::SqlText(v);
       Execute(QStringLiteral("insert into Labeldemo(bintype,barcode,labdi,cbiho,cName,cxinho,"
                              "danwei,candi,demoName,danjain) values ('") +
@@ -370,7 +373,7 @@ void TlabedemoForm1::BitBtn8Click() {
     FsetAdd.clear();
     QStringList values;
     CollectPanelValues(values);
-    static const char *const columns[] = {"barcode", "labdi",  "cbiho",    "cName",  "cxinho",
+    static const char *const columns[] = {"barcode", "labdi", "cbiho",    "cName",  "cxinho",
                                           "danwei",  "candi", "demoName", "danjain"};
     const QStringList columnValues = values.mid(0, 7) + QStringList{name, values[7]};
     // Only what was changed in the panel filled from the template is
@@ -424,10 +427,9 @@ void TlabedemoForm1::BitBtn14Click() {
   }
   QString list = names.join(QStringLiteral("、"));
   if (rows.size() > kNamesShown) list += QStringLiteral("等");
-  if (!platform::Confirm(QStringLiteral("删除选中的 %1 条记录（%2）？删除将不能恢复!!")
-                             .arg(rows.size())
-                             .arg(list),
-                         kPromptCaption))
+  if (!platform::Confirm(
+          QStringLiteral("删除选中的 %1 条记录（%2）？删除将不能恢复!!").arg(rows.size()).arg(list),
+          kPromptCaption))
     return;
   // All of them or none: one transaction. The grid follows once, at the end,
   // and stands where the first of them stood.
@@ -483,7 +485,8 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // The start cell and the count are read first: a bad one stops the
   // command before anything changes.
   if (!BoxesInRange({StartLabel2}, QStringLiteral("请改正后再打印。"))) return;
-  const int defaultCopies = RadioButton1->isChecked() ? 1 : CountFromBox(Edit10, QStringLiteral("每种打印"));
+  const int defaultCopies =
+      RadioButton1->isChecked() ? 1 : CountFromBox(Edit10, QStringLiteral("每种打印"));
   // Asked before any mark is cleared, so a "no" changes nothing.
   if (!ConfirmCheckDigits(MarkedWrongCheckDigits())) return;
   QStringList labels;
@@ -513,8 +516,7 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // straight away looks like its preview.
   form.Fbarformated = RadioButton3->isChecked();
   form.aabb = labels;
-  ApplyPrintSettings(form, StartLabel2->value());
-  form.exec();
+  if (ApplyPrintSettings(form, StartLabel2->value())) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.
   ClearPrintMarks(marked, form.LabelsPrinted);
@@ -523,9 +525,13 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   ReturnFocus();
 }
 
-void TlabedemoForm1::BitBtn15Click() { PrintMarkedRecords(true); }
+void TlabedemoForm1::BitBtn15Click() {
+  PrintMarkedRecords(true);
+}
 
-void TlabedemoForm1::BitBtn18Click() { PrintMarkedRecords(false); }
+void TlabedemoForm1::BitBtn18Click() {
+  PrintMarkedRecords(false);
+}
 
 void TlabedemoForm1::BitBtn9Click() {
   QTreeWidgetItem *node = TreeView1->currentItem();
@@ -548,15 +554,18 @@ void TlabedemoForm1::BitBtn9Click() {
   form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
-  ApplyPrintSettings(form, StartLabel1->value());
-  form.exec();
-  if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
+  if (ApplyPrintSettings(form, StartLabel1->value())) {
+    form.exec();
+    if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
+  }
   ReturnFocus();
 }
 
 // --- settings, format, help, web page, about -----------------------------------
 
-QString TlabedemoForm1::SettingsFile() const { return store::SettingsFilePath(dm_.ProgramFolder()); }
+QString TlabedemoForm1::SettingsFile() const {
+  return store::SettingsFilePath(dm_.ProgramFolder());
+}
 
 void TlabedemoForm1::SettingsClick() {
   {
@@ -589,13 +598,16 @@ void TlabedemoForm1::HelpClick() {
   // The help file stays beside the program, wherever the data is kept.
   const QString help = platform::ProgramFolder() + QStringLiteral("help.html");
   if (!platform::ShellOpen(help))
-    platform::ShowMessage(QStringLiteral("这台电脑上没有可以打开网页文件（HTML）的程序。帮助文件在：\n%1\n"
-                                         "请用浏览器打开它。")
-                              .arg(QDir::toNativeSeparators(help)),
-                          kPromptCaption);
+    platform::ShowMessage(
+        QStringLiteral("这台电脑上没有可以打开网页文件（HTML）的程序。帮助文件在：\n%1\n"
+                       "请用浏览器打开它。")
+            .arg(QDir::toNativeSeparators(help)),
+        kPromptCaption);
 }
 
-void TlabedemoForm1::WebClick() { platform::ShellOpen(kMakerWebAddress); }
+void TlabedemoForm1::WebClick() {
+  platform::ShellOpen(kMakerWebAddress);
+}
 
 void TlabedemoForm1::AboutClick() {
   QDialog about(this);
@@ -608,8 +620,8 @@ void TlabedemoForm1::AboutClick() {
   name->setAlignment(Qt::AlignCenter);
   name->setWordWrap(true);
   name->setStyleSheet(QStringLiteral("color: blue;"));
-  auto *contact = new QLabel(QStringLiteral("Tarvel科技\n电话：5550123\n网址：") + kMakerWebAddress,
-                             &about);
+  auto *contact =
+      new QLabel(QStringLiteral("Tarvel科技\n电话：5550123\n网址：") + kMakerWebAddress, &about);
   contact->setGeometry(120, 78, 262, 69);
   contact->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   auto *close = new QPushButton(QStringLiteral("取消"), &about);

@@ -12,10 +12,10 @@
 #include "app/NumberBoxes.h"
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
-#include "platform/DataAccess.h"
-#include "store/dataUnit1.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/prinbarcodeUnit2.h"
+#include "platform/DataAccess.h"
+#include "store/dataUnit1.h"
 
 namespace app {
 
@@ -82,10 +82,10 @@ void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, in
   }
 }
 
-void TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel) {
+bool TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel) {
   const PrintSettings settings = ReadPrintSettings(SettingsFile());
   form.Options = settings.JobOptions(startLabel);
-  labelprint::UseChosenPrinter(settings.printer);
+  return labelprint::UseChosenPrinter(settings.printer, form.Options.stock);
 }
 
 }  // namespace app

@@ -1,17 +1,17 @@
 // The main window's record files and check digits: "导入…" and "导出…" of
 // CSV files, the red barcodes whose check digit is wrong, "修正校验位", and
 // the question before a job that holds such barcodes.
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QAction>
 #include <QHelpEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "app/CsvImportDialog.h"
@@ -142,9 +142,9 @@ void TlabedemoForm1::ImportCsvFile(const QString &path) {
     QStringList shown = result.errors.mid(0, 10);
     if (result.errors.size() > 10)
       shown << QStringLiteral("……还有 %1 处错误。").arg(result.errors.size() - 10);
-    platform::ShowError(shown.join(QLatin1Char('\n')) +
-                            QStringLiteral("\n\n一条记录也没有导入。请改正后再导入。"),
-                        kCaption);
+    platform::ShowError(
+        shown.join(QLatin1Char('\n')) + QStringLiteral("\n\n一条记录也没有导入。请改正后再导入。"),
+        kCaption);
     return;
   }
   if (result.needsCategory) {
@@ -179,7 +179,8 @@ void TlabedemoForm1::ImportCsvFile(const QString &path) {
 
 void TlabedemoForm1::ExportCsvClick() {
   if (dm_.labelZQuery1.RecordCount() == 0) {
-    platform::ShowMessage(QStringLiteral("表格里没有记录可导出。请先在左边的树中选择分类。"), kCaption);
+    platform::ShowMessage(QStringLiteral("表格里没有记录可导出。请先在左边的树中选择分类。"),
+                          kCaption);
     return;
   }
   QString path = platform::AskFileName(
@@ -197,10 +198,12 @@ bool TlabedemoForm1::ExportCsvFile(const QString &path) {
   for (int r = 0; r < q.RecordCount(); ++r) records.push_back(store::RecordOfRow(q, r));
   QString error;
   if (!store::SaveWhole(path, store::LabelCsvBytes(records), &error)) {
-    platform::ShowError(QStringLiteral("导出失败，文件“%1”没有写出：%2").arg(path, error), kCaption);
+    platform::ShowError(QStringLiteral("导出失败，文件“%1”没有写出：%2").arg(path, error),
+                        kCaption);
     return false;
   }
-  platform::ShowMessage(QStringLiteral("已导出 %1 条记录到“%2”。").arg(records.size()).arg(path), kCaption);
+  platform::ShowMessage(QStringLiteral("已导出 %1 条记录到“%2”。").arg(records.size()).arg(path),
+                        kCaption);
   return true;
 }
 
@@ -211,7 +214,8 @@ void TlabedemoForm1::FixCheckDigitsClick() {
   const int field = q.FieldIndex(QStringLiteral("barcode"));
   if (field < 0) return;
   QList<int> rows;
-  for (const QModelIndex &index : FlatduDBGrid1->selectionModel()->selectedRows()) rows << index.row();
+  for (const QModelIndex &index : FlatduDBGrid1->selectionModel()->selectedRows())
+    rows << index.row();
   if (rows.isEmpty() && FlatduDBGrid1->currentIndex().isValid())
     rows << FlatduDBGrid1->currentIndex().row();
   std::sort(rows.begin(), rows.end());
@@ -248,7 +252,8 @@ int TlabedemoForm1::MarkedWrongCheckDigits() const {
 bool TlabedemoForm1::ConfirmCheckDigits(int wrong) {
   if (wrong <= 0) return true;
   return platform::Confirm(
-      QStringLiteral("有 %1 个条形码的校验位不对，扫描枪可能读不出。继续打印吗？").arg(wrong), kCaption);
+      QStringLiteral("有 %1 个条形码的校验位不对，扫描枪可能读不出。继续打印吗？").arg(wrong),
+      kCaption);
 }
 
 int TlabedemoForm1::TemplateWrongCheckDigits(const QStringList &templateLines) {

@@ -1,11 +1,11 @@
 // Label sketches on the main window's pictures: the text lines one under the
 // other, the barcode below them, the price line at the bottom. Screen only;
 // printed labels are laid out by the label print window.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <vector>
 
 #include "app/labedemoUnit1.h"
@@ -118,8 +118,9 @@ void TlabedemoForm1::FlatduDBGrid1CellClick(int) {
   const platform::Query &q = dm_.labelZQuery1;
   // No record, or rows that are not records (a query of other fields).
   if (q.RecNo() < 0 || q.FieldIndex(QStringLiteral("barcode")) < 0) return;
-  const QString b = q.IsNull(QStringLiteral("barcode")) ? QStringLiteral("-")
-                                                         : q.AsString(QStringLiteral("barcode")).toUpper();
+  const QString b = q.IsNull(QStringLiteral("barcode"))
+                        ? QStringLiteral("-")
+                        : q.AsString(QStringLiteral("barcode")).toUpper();
   QStringList lines{b};
   for (const char *column : {"labdi", "cbiho", "cName", "cxinho", "danwei", "candi", "danjain"}) {
     const QString name = QString::fromLatin1(column);

@@ -13,8 +13,8 @@ class TlabelAdForm1 : public QDialog {
  public:
   explicit TlabelAdForm1(QWidget *parent = nullptr);
 
-  QLabel *Label1 = nullptr;   // the prompt, set by the caller
-  QLineEdit *Edit1 = nullptr; // the text, taken as typed
+  QLabel *Label1 = nullptr;                            // the prompt, set by the caller
+  QLineEdit *Edit1 = nullptr;                          // the text, taken as typed
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;  // "确定", "取消"
 };
 

@@ -23,11 +23,13 @@ int main(int argc, char **argv) {
   // The data lives beside the program, or in the user's data folder when the
   // program's folder is not writable (an installed program).
   QString notice;
-  store::TDataModule2 dataModule(platform::DataFolderFor(platform::ProgramFolder(), &notice));
+  store::TDataModule2 dataModule(
+      platform::DataFolderFor(platform::ProgramFolder(), &notice, store::kDatabasePassword));
   if (!notice.isEmpty()) platform::ShowMessage(notice, QStringLiteral("提示："));
   store::DataModule2 = &dataModule;
-  // A database that cannot be opened is reported; the program goes on without it.
-  platform::RunGuarded([&] { dataModule.DataModuleCreate(); });
+  // A database that cannot be opened is reported; the program goes on without
+  // it. One that another copy holds locked may be tried again.
+  app::OpenDataModule(dataModule);
 
   app::TlabedemoForm1 mainWindow(dataModule);
   app::labedemoForm1 = &mainWindow;

@@ -52,13 +52,13 @@ TStockForm::TStockForm(const labelprint::LabelStock &start, QWidget *parent) : Q
   GapX = MmBox(QStringLiteral("列间距"), this, 0, 100);
   GapY = MmBox(QStringLiteral("行间距"), this, 0, 100);
   // Sheets are measured to a hundredth of a millimetre (6.35 mm = 1/4 in).
-  for (QDoubleSpinBox *box : {PageWidth, PageHeight, CellWidth, CellHeight, TopMargin, LeftMargin,
-                              GapX, GapY})
+  for (QDoubleSpinBox *box :
+       {PageWidth, PageHeight, CellWidth, CellHeight, TopMargin, LeftMargin, GapX, GapY})
     box->setDecimals(2);
   Roll = new QCheckBox(QStringLiteral("卷筒标签（每页一个标签）"), this);
   const std::pair<const char *, QWidget *> rows[] = {
-      {"纸宽：", PageWidth},  {"纸高：", PageHeight},     {"列数：", Columns},
-      {"行数：", Rows},       {"标签宽：", CellWidth},    {"标签高：", CellHeight},
+      {"纸宽：", PageWidth},   {"纸高：", PageHeight},   {"列数：", Columns},
+      {"行数：", Rows},        {"标签宽：", CellWidth},  {"标签高：", CellHeight},
       {"上边距：", TopMargin}, {"左边距：", LeftMargin}, {"列间距：", GapX},
       {"行间距：", GapY}};
   int i = 0;
@@ -201,7 +201,8 @@ void TsetForm2::ShowPrintSettings(const PrintSettings &s) {
 
   const int custom = StockBox->count() - 1;
   StockBox->setItemText(custom, s.hasCustomStock ? s.customStock.caption : kCustomItem);
-  const int at = s.stock.name == QLatin1String("custom") ? custom : StockBox->findData(s.stock.name);
+  const int at =
+      s.stock.name == QLatin1String("custom") ? custom : StockBox->findData(s.stock.name);
   StockBox->setCurrentIndex(std::max(0, at));
   stockIndex_ = StockBox->currentIndex();
   OffsetXBox->setValue(s.offsetXMm);
@@ -243,7 +244,7 @@ void TsetForm2::CalibrateClick() {
   // shown here, so that a new offset can be tried before it is kept.
   if (!BoxesInRange({OffsetXBox, OffsetYBox}, QStringLiteral("请改正后再打印校准页。"))) return;
   const PrintSettings s = ChosenPrintSettings();
-  labelprint::UseChosenPrinter(s.printer);
+  if (!labelprint::UseChosenPrinter(s.printer, s.JobOptions().stock)) return;
   labelprint::RunCalibrationJob(s.JobOptions(), false);
 }
 

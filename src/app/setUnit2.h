@@ -46,10 +46,10 @@ class TsetForm2 : public QDialog {
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;  // "确定", "取消"
 
   // Page "打印设置".
-  QComboBox *PrinterBox = nullptr;   // "系统默认打印机" and every installed queue
-  QComboBox *StockBox = nullptr;     // the built-in stocks and "自定义…"
+  QComboBox *PrinterBox = nullptr;  // "系统默认打印机" and every installed queue
+  QComboBox *StockBox = nullptr;    // the built-in stocks and "自定义…"
   QDoubleSpinBox *OffsetXBox = nullptr, *OffsetYBox = nullptr;  // "左右偏移", "上下偏移"
-  QPushButton *CalibrateBtn = nullptr;  // "打印校准页"
+  QPushButton *CalibrateBtn = nullptr;                          // "打印校准页"
 
   // The printing settings as the page shows them now.
   PrintSettings ChosenPrintSettings() const;

@@ -30,12 +30,14 @@ class NoPrinterPreview {
   std::unique_ptr<platform::PrinterDevice> kept_;
 };
 
-// Puts the program's printer on the queue of that name; an empty name means
-// the system's default printer. A queue that has gone falls back to the
-// default printer and says so. Only a system printer is switched: a PDF file
-// standing in for the printer stays as it is. Returns the message shown, or
-// an empty string.
-QString UseChosenPrinter(const QString &queue);
+// Puts the program's printer on the queue of that name for a job on the
+// stock; an empty name means the system's default printer. Asks before a
+// job that would go wrong: a queue that has gone (print on the default
+// printer, or 取消), and a stock whose page is not the paper the queue
+// prints on (a roll on a queue of A4 sheets, an A4 sheet on a roll queue).
+// Only a system printer is switched: a PDF file standing in for the printer
+// stays as it is. False when the user chose 取消.
+bool UseChosenPrinter(const QString &queue, const LabelStock &stock = DefaultStock());
 
 // The calibration page of the options' stock as a job of its own: printed,
 // or previewed (with "存为PDF") when asked or when no printer is installed.

@@ -14,8 +14,8 @@
 namespace labelprint {
 
 struct DescriptorParts {
-  QString barcode;     // empty when the descriptor has no ';'
-  QStringList lines;   // may hold empty lines
+  QString barcode;    // empty when the descriptor has no ';'
+  QStringList lines;  // may hold empty lines
   QString price;
 };
 

@@ -1,5 +1,10 @@
 #include "labelprint/LabelLayout.h"
 
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "barcode/CheckDigit.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
@@ -7,11 +12,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
 #include "platform/PrinterDevice.h"
-
-#include <QTextBoundaryFinder>
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace labelprint {
 
@@ -329,7 +329,6 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   p.WriteLine(g.x0, yd + 0.13, kRuleText);
 }
 
-
 CellBox CellOf(const LabelJobOptions &o, int column, int row) {
   const LabelStock &s = o.stock;
   return CellBox{(s.leftMm + column * (s.cellWidthMm + s.gapXMm) + o.offsetXMm) / 25.4,
@@ -364,8 +363,8 @@ namespace {
 // against the 2.0 x 1.6 in cell of the program's own sheet; no text is
 // smaller than 5 pt.
 constexpr int kMinPoints = 5;
-constexpr double kPadX = 0.03;   // cell edge to the dotted edge
-constexpr double kPadY = 0.03;   // cell edge to the first and last line
+constexpr double kPadX = 0.03;          // cell edge to the dotted edge
+constexpr double kPadY = 0.03;          // cell edge to the first and last line
 constexpr double kMinBarInches = 0.16;  // bars lower than this scan badly
 
 int ScaledPoints(double points, double scale) {
@@ -459,9 +458,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         break;
       }
     }
-    Image2->SetImage(
-        image.convertToFormat(QImage::Format_RGB32)
-            .copy(barLeft, 0, barWidth + quietL + quietR, inkBottom));
+    Image2->SetImage(image.convertToFormat(QImage::Format_RGB32)
+                         .copy(barLeft, 0, barWidth + quietL + quietR, inkBottom));
     return inkBottom;
   };
   const int preferredBar = std::max(12, static_cast<int>(std::lround(40 * scale)));
@@ -535,9 +533,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     if (!item.kept && item.weight < 100) byWeight.push_back(&item);
   std::stable_sort(byWeight.begin(), byWeight.end(),
                    [](const Item *a, const Item *b) { return a->weight > b->weight; });
-  const bool barcodeKept = std::any_of(items.begin(), items.end(), [](const Item &i) {
-    return i.kind == kBarcode && i.kept;
-  });
+  const bool barcodeKept = std::any_of(items.begin(), items.end(),
+                                       [](const Item &i) { return i.kind == kBarcode && i.kept; });
   for (Item *item : byWeight) {
     if (used + item->height <= room) {
       item->kept = true;
@@ -652,13 +649,33 @@ void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
       p.WriteLine(static_cast<float>(dx + 4.5 * mm), static_cast<float>(y - 1.0 * mm),
                   QString::number(t));
   }
+  // The caption, naming the stock as the settings list it, in two lines
+  // right of the left ruler's numbers; smaller (down to 5 pt) and then cut
+  // where the page is narrow, so that it stays on a roll label.
+  const QStringList caption = {QStringLiteral("校准页  %1").arg(StockDisplayName(stock)),
+                               QStringLiteral("偏移 %1, %2 mm")
+                                   .arg(QString::number(options.offsetXMm, 'f', 1),
+                                        QString::number(options.offsetYMm, 'f', 1))};
+  const double left = dx + 9 * mm;
+  const double room = std::max(0.0, (pageW - 2) * mm - left);
+  int points = 8;
+  for (;; --points) {
+    p.SetFontSize(static_cast<std::uint16_t>(points));
+    double widest = 0;
+    for (const QString &line : caption)
+      widest = std::max(widest, double(p.GetTextWidthInches(line)));
+    if (widest <= room || points == 5) break;
+  }
+  double y = dy + 8 * mm;
+  for (const QString &line : caption) {
+    p.WriteLine(static_cast<float>(left), static_cast<float>(y), FittedText(p, line, room));
+    y += p.GetLineHeightInches();
+  }
   p.SetFontSize(8);
-  p.WriteLine(static_cast<float>(dx + 20 * mm), static_cast<float>(dy + 8 * mm),
-              QStringLiteral("校准页  %1  偏移 %2, %3 mm")
-                  .arg(stock.name, QString::number(options.offsetXMm, 'f', 1),
-                       QString::number(options.offsetYMm, 'f', 1)));
 }
 
-void LabelLayout::FinishLabelJob() { MWPrintObject1->Quit(); }
+void LabelLayout::FinishLabelJob() {
+  MWPrintObject1->Quit();
+}
 
 }  // namespace labelprint

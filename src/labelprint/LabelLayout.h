@@ -65,11 +65,11 @@ void ConfigureLabelBarcode(barcode::TBarCode &control);
 class LabelLayout {
  public:
   // Job fields, set by the caller before the batch runs.
-  QStringList aabb;                                   // descriptors, in print order
+  QStringList aabb;                                        // descriptors, in print order
   QString Fgongmi = QStringLiteral("Tarvel科技:5550123");  // shop name at each label's foot
-  bool FPreview = false;                              // preview before printing
-  bool Fbarformated = false;                          // barcode format one
-  QString Fjiage;                                     // price line of the label being laid out
+  bool FPreview = false;                                   // preview before printing
+  bool Fbarformated = false;                               // barcode format one
+  QString Fjiage;                                          // price line of the label being laid out
   // Stock, first cell and printer offset; the defaults give the A4 sheet of
   // 4 x 7 labels from its first cell, not shifted.
   LabelJobOptions Options;

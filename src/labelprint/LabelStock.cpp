@@ -7,10 +7,12 @@ namespace labelprint {
 
 namespace {
 
-QString Mm(double value) { return QString::number(value, 'g', 6); }
+QString Mm(double value) {
+  return QString::number(value, 'g', 6);
+}
 
-LabelStock Sheet(const char *name, int columns, int rows, double cellW, double cellH,
-                 double top, double left, double gapX = 0.0, double gapY = 0.0) {
+LabelStock Sheet(const char *name, int columns, int rows, double cellW, double cellH, double top,
+                 double left, double gapX = 0.0, double gapY = 0.0) {
   LabelStock s;
   s.name = QLatin1String(name);
   s.columns = columns;
@@ -72,7 +74,14 @@ const std::vector<LabelStock> &BuiltInStocks() {
   return stocks;
 }
 
-const LabelStock &DefaultStock() { return BuiltInStocks().front(); }
+const LabelStock &DefaultStock() {
+  return BuiltInStocks().front();
+}
+
+QString StockDisplayName(const LabelStock &stock) {
+  if (!stock.caption.isEmpty()) return stock.caption;
+  return QStringLiteral("%1×%2 mm").arg(Mm(stock.pageWidthMm), Mm(stock.pageHeightMm));
+}
 
 const LabelStock *FindStock(const QString &name) {
   for (const LabelStock &s : BuiltInStocks())
@@ -88,8 +97,7 @@ QString CheckStock(const LabelStock &s) {
     return QStringLiteral("纸张尺寸应在 10 到 1000 毫米之间.");
   if (s.columns < 1 || s.rows < 1 || s.columns > 20 || s.rows > 50)
     return QStringLiteral("列数应为 1 到 20, 行数应为 1 到 50.");
-  if (s.roll && (s.columns != 1 || s.rows != 1))
-    return QStringLiteral("卷筒标签每页只有一个标签.");
+  if (s.roll && (s.columns != 1 || s.rows != 1)) return QStringLiteral("卷筒标签每页只有一个标签.");
   if (!(s.cellWidthMm >= 10.0 && s.cellHeightMm >= 10.0))
     return QStringLiteral("标签的宽度和高度至少 10 毫米.");
   if (!(s.topMm >= 0.0 && s.leftMm >= 0.0 && s.gapXMm >= 0.0 && s.gapYMm >= 0.0))
@@ -97,7 +105,8 @@ QString CheckStock(const LabelStock &s) {
   const double right = s.leftMm + s.columns * s.cellWidthMm + (s.columns - 1) * s.gapXMm;
   const double bottom = s.topMm + s.rows * s.cellHeightMm + (s.rows - 1) * s.gapYMm;
   if (right > s.pageWidthMm + kSlack)
-    return QStringLiteral("标签超出纸张右边 %1 毫米.").arg(QString::number(right - s.pageWidthMm, 'f', 1));
+    return QStringLiteral("标签超出纸张右边 %1 毫米.")
+        .arg(QString::number(right - s.pageWidthMm, 'f', 1));
   if (bottom > s.pageHeightMm + kSlack)
     return QStringLiteral("标签超出纸张下边 %1 毫米.")
         .arg(QString::number(bottom - s.pageHeightMm, 'f', 1));
@@ -105,10 +114,17 @@ QString CheckStock(const LabelStock &s) {
 }
 
 QString StockToSetting(const LabelStock &s) {
-  QStringList parts{Mm(s.pageWidthMm), Mm(s.pageHeightMm), QString::number(s.columns),
-                    QString::number(s.rows),  Mm(s.cellWidthMm),  Mm(s.cellHeightMm),
-                    Mm(s.topMm),             Mm(s.leftMm),        Mm(s.gapXMm),
-                    Mm(s.gapYMm),            s.roll ? QStringLiteral("1") : QStringLiteral("0")};
+  QStringList parts{Mm(s.pageWidthMm),
+                    Mm(s.pageHeightMm),
+                    QString::number(s.columns),
+                    QString::number(s.rows),
+                    Mm(s.cellWidthMm),
+                    Mm(s.cellHeightMm),
+                    Mm(s.topMm),
+                    Mm(s.leftMm),
+                    Mm(s.gapXMm),
+                    Mm(s.gapYMm),
+                    s.roll ? QStringLiteral("1") : QStringLiteral("0")};
   return parts.join(QLatin1Char(','));
 }
 

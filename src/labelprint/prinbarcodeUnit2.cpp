@@ -78,11 +78,13 @@ void TpribarcodeForm2::BitBtn4Click() {
     const int pages = PrintObject->PagesDelivered();
     const int left = static_cast<int>(aabb.size()) - LabelsPrinted;
     platform::ShowMessage(
-        pages > 0 ? QStringLiteral("打印已取消：已发送 %1 页（%2 个标签）到打印机，另有 %3 个标签没有打印。")
+        pages > 0 ? QStringLiteral(
+                        "打印已取消：已发送 %1 页（%2 个标签）到打印机，另有 %3 个标签没有打印。")
                         .arg(pages)
                         .arg(LabelsPrinted)
                         .arg(left)
-                  : QStringLiteral("打印已取消：没有发送任何一页到打印机，%1 个标签都没有打印。").arg(left));
+                  : QStringLiteral("打印已取消：没有发送任何一页到打印机，%1 个标签都没有打印。")
+                        .arg(left));
   }
 }
 

@@ -20,8 +20,8 @@ class TpribarcodeForm2 : public QDialog, public LabelLayout {
   ~TpribarcodeForm2() override;
 
   barcode::TBarCode *BarCodeSample() const { return BarCode1; }
-  QPushButton *BitBtn4 = nullptr;  // "打印一批"
-  QPushButton *BitBtn2 = nullptr;  // "取消"
+  QPushButton *BitBtn4 = nullptr;         // "打印一批"
+  QPushButton *BitBtn2 = nullptr;         // "取消"
   platform::Picture Image2Picture{0, 0};  // hidden scratch picture, 344 x 142 when drawn
   QTimer *Timer1 = nullptr;
   std::unique_ptr<TMWPrintObject> PrintObject;

@@ -21,27 +21,41 @@ namespace {
 
 Qt::PenStyle QtPenStyle(TPenStyle s) {
   switch (s) {
-    case psDash: return Qt::DashLine;
-    case psDot: return Qt::DotLine;
-    case psDashDot: return Qt::DashDotLine;
-    case psDashDotDot: return Qt::DashDotDotLine;
-    case psClear: return Qt::NoPen;
+    case psDash:
+      return Qt::DashLine;
+    case psDot:
+      return Qt::DotLine;
+    case psDashDot:
+      return Qt::DashDotLine;
+    case psDashDotDot:
+      return Qt::DashDotDotLine;
+    case psClear:
+      return Qt::NoPen;
     case psSolid:
-    case psInsideFrame: break;
+    case psInsideFrame:
+      break;
   }
   return Qt::SolidLine;
 }
 
 Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
   switch (s) {
-    case bsClear: return Qt::NoBrush;
-    case bsHorizontal: return Qt::HorPattern;
-    case bsVertical: return Qt::VerPattern;
-    case bsFDiagonal: return Qt::FDiagPattern;
-    case bsBDiagonal: return Qt::BDiagPattern;
-    case bsCross: return Qt::CrossPattern;
-    case bsDiagCross: return Qt::DiagCrossPattern;
-    case bsSolid: break;
+    case bsClear:
+      return Qt::NoBrush;
+    case bsHorizontal:
+      return Qt::HorPattern;
+    case bsVertical:
+      return Qt::VerPattern;
+    case bsFDiagonal:
+      return Qt::FDiagPattern;
+    case bsBDiagonal:
+      return Qt::BDiagPattern;
+    case bsCross:
+      return Qt::CrossPattern;
+    case bsDiagCross:
+      return Qt::DiagCrossPattern;
+    case bsSolid:
+      break;
   }
   return Qt::SolidPattern;
 }
@@ -49,19 +63,32 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
 // The mixing of the pen mode, for surfaces that support raster operations.
 QPainter::CompositionMode QtMode(TPenMode m) {
   switch (m) {
-    case pmNot: return QPainter::RasterOp_NotDestination;
-    case pmNotCopy: return QPainter::RasterOp_NotSource;
-    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
-    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
-    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
-    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
-    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
-    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case pmMask: return QPainter::RasterOp_SourceAndDestination;
-    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
-    case pmXor: return QPainter::RasterOp_SourceXorDestination;
-    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
-    default: break;
+    case pmNot:
+      return QPainter::RasterOp_NotDestination;
+    case pmNotCopy:
+      return QPainter::RasterOp_NotSource;
+    case pmMergePenNot:
+      return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot:
+      return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen:
+      return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen:
+      return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge:
+      return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge:
+      return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask:
+      return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask:
+      return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor:
+      return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    default:
+      break;
   }
   return QPainter::CompositionMode_SourceOver;
 }
@@ -118,7 +145,9 @@ Canvas::Canvas(QPainter *painter) : external_(painter) {
   font_.SetSize(8);
 }
 
-Canvas::~Canvas() { End(); }
+Canvas::~Canvas() {
+  End();
+}
 
 void Canvas::End() {
   FlushText();
@@ -179,7 +208,9 @@ QImage *Canvas::MutableImage() const {
   return img->isNull() ? nullptr : img;
 }
 
-const QImage *Canvas::Image() const { return MutableImage(); }
+const QImage *Canvas::Image() const {
+  return MutableImage();
+}
 
 void Canvas::ApplyMode(QPainter &p) const {
   const TPenMode m = pen_.mode;
@@ -283,7 +314,8 @@ bool AxisAlignedBox(const QVector<QPoint> &pts, QRect &box) {
     maxY = std::max(maxY, pts[i].y());
   }
   // Every corner of the box must be one of the points (no degenerate zig-zag).
-  for (const QPoint &c : {QPoint(minX, minY), QPoint(maxX, minY), QPoint(maxX, maxY), QPoint(minX, maxY)})
+  for (const QPoint &c :
+       {QPoint(minX, minY), QPoint(maxX, minY), QPoint(maxX, maxY), QPoint(minX, maxY)})
     if (std::find(pts.begin(), pts.begin() + 4, c) == pts.begin() + 4) return false;
   box = QRect(QPoint(minX, minY), QPoint(maxX, maxY));
   return true;
@@ -675,7 +707,8 @@ void Canvas::FlushText() {
       const Glyphs &run = held.runs[i];
       QGlyphRun glyphs;
       glyphs.setRawFont(run.font);
-      glyphs.setRawData(run.indexes.data(), run.positions.data(), static_cast<int>(run.indexes.size()));
+      glyphs.setRawData(run.indexes.data(), run.positions.data(),
+                        static_cast<int>(run.indexes.size()));
       p->drawGlyphRun(QPointF(0, 0), glyphs);
     }
   }
@@ -708,8 +741,8 @@ Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
     cache->height = fm.height();
   }
   std::rotate(recent_.begin(), recent_.end() - 1, recent_.end());
-  recent_[0] = RecentFont{font_.Name(), font_.Height(), font_.PixelsPerInch(), font_.Style(),
-                          dpiX, dpiY, cache};
+  recent_[0] = RecentFont{font_.Name(), font_.Height(), font_.PixelsPerInch(), font_.Style(), dpiX,
+                          dpiY,         cache};
   return *cache;
 }
 
@@ -786,9 +819,13 @@ void Canvas::HoldText(QPainter &painter, const std::vector<Glyphs> &glyphs, QPoi
   }
 }
 
-int Canvas::TextWidth(const QString &text) const { return TextExtent(text).width(); }
+int Canvas::TextWidth(const QString &text) const {
+  return TextExtent(text).width();
+}
 
-int Canvas::TextHeight(const QString &text) const { return TextExtent(text).height(); }
+int Canvas::TextHeight(const QString &text) const {
+  return TextExtent(text).height();
+}
 
 QSize Canvas::TextExtent(const QString &text) const {
   QPaintDevice *d = external_ ? external_->device() : device_;

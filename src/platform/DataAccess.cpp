@@ -1,7 +1,14 @@
 #include "platform/DataAccess.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/Exception.h"
@@ -23,8 +30,9 @@ QString EngineMessage(sqlite3 *db) {
   switch (sqlite3_errcode(db)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      text = QStringLiteral("数据库正被另一个程序（例如另一个打开的标签打印窗口）使用，暂时无法读写。"
-                            "请关闭其他窗口，稍等片刻后再试一次。");
+      text = QStringLiteral(
+          "数据库正被另一个程序（例如另一个打开的标签打印窗口）使用，暂时无法读写。"
+          "请关闭其他窗口，稍等片刻后再试一次。");
       break;
     case SQLITE_READONLY:
       text = QStringLiteral("数据库文件只能读取，修改没有保存。请检查数据文件夹的写入权限。");
@@ -50,8 +58,9 @@ QString EngineMessage(sqlite3 *db) {
         text = QStringLiteral("数据库中没有数据表“%1”，数据文件不完整。请从备份恢复数据文件。")
                    .arg(named("no such table:"));
       else if (detail.startsWith(QLatin1String("no such column:")))
-        text = QStringLiteral("数据库中没有字段“%1”，数据文件不是本版本的格式。请从备份恢复数据文件。")
-                   .arg(named("no such column:"));
+        text =
+            QStringLiteral("数据库中没有字段“%1”，数据文件不是本版本的格式。请从备份恢复数据文件。")
+                .arg(named("no such column:"));
       else
         text = QStringLiteral("数据库操作没有完成。请检查输入的内容后再试一次。");
       break;
@@ -167,7 +176,9 @@ bool ReadBoolean(const QVariant &value) {
   return isNumber && number != 0.0;
 }
 
-QString WriteBoolean(bool value) { return value ? QStringLiteral("Y") : QStringLiteral("N"); }
+QString WriteBoolean(bool value) {
+  return value ? QStringLiteral("Y") : QStringLiteral("N");
+}
 
 QString SqlText(const QString &value) {
   QString doubled = value;
@@ -175,9 +186,89 @@ QString SqlText(const QString &value) {
   return doubled;
 }
 
+// --- Copy -----------------------------------------------------------------
+
+namespace {
+
+// Opens a database file for the copy, keyed when a key is given.
+sqlite3 *OpenForCopy(const QString &path, int flags, const QString &key, QString *error) {
+  sqlite3 *db = nullptr;
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (rc == SQLITE_OK && !key.isEmpty()) {
+    const QByteArray bytes = key.toUtf8();
+    rc = sqlite3_key(db, bytes.constData(), bytes.size());
+  }
+  if (rc != SQLITE_OK) {
+    *error = EngineMessage(db);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+bool SyncFile(const QByteArray &path, int flags) {
+  const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+QString CopyDatabase(const QString &from, const QString &to, const QString &key) {
+  QString refusal = LinkRefusal(to);
+  if (refusal.isEmpty() && QFileInfo::exists(to)) refusal = QStringLiteral("目标文件已经存在");
+  if (!refusal.isEmpty()) return refusal;
+  QString error;
+  sqlite3 *source = OpenForCopy(from, SQLITE_OPEN_READONLY, key, &error);
+  if (!source) return error;
+  // The copy is made under a name of its own beside the target and takes the
+  // target's name only once it is complete and on the disk.
+  const QFileInfo target(to);
+  const QString partial = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                          QStringLiteral(".") +
+                          QString::number(QRandomGenerator::global()->generate(), 36);
+  sqlite3 *copy = OpenForCopy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key, &error);
+  if (copy) {
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup) {
+      error = EngineMessage(copy);
+    } else {
+      int rc;
+      // Some pages a step; a writer's lock is waited out by the engine's
+      // busy wait, a few times over, then the copy gives up.
+      int busy = 0;
+      while ((rc = sqlite3_backup_step(backup, 64)) == SQLITE_OK ||
+             ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy < 3))
+        if (rc != SQLITE_OK) sqlite3_sleep(100);
+      sqlite3_backup_finish(backup);
+      if (rc != SQLITE_DONE)
+        error = EngineMessage(sqlite3_errcode(copy) != SQLITE_OK ? copy : source);
+    }
+    if (sqlite3_close(copy) != SQLITE_OK && error.isEmpty()) error = QStringLiteral("无法关闭副本");
+  }
+  sqlite3_close(source);
+  const QByteArray partialName = QFile::encodeName(partial);
+  const QByteArray toName = QFile::encodeName(to);
+  if (error.isEmpty() && !SyncFile(partialName, O_RDONLY))
+    error = QString::fromLocal8Bit(std::strerror(errno));
+  if (error.isEmpty() && ::rename(partialName.constData(), toName.constData()) != 0)
+    error = QString::fromLocal8Bit(std::strerror(errno));
+  if (!error.isEmpty()) {
+    ::unlink(partialName.constData());
+    ::unlink((partialName + "-journal").constData());
+    return error;
+  }
+  SyncFile(QFile::encodeName(target.absolutePath()), O_RDONLY | O_DIRECTORY);
+  return QString();
+}
+
 // --- Connection -----------------------------------------------------------
 
-Connection::~Connection() { Disconnect(); }
+Connection::~Connection() {
+  Disconnect();
+}
 
 bool Connection::Encrypted() const {
   for (const QString &line : properties_) {
@@ -194,11 +285,12 @@ void Connection::Connect() {
   // The engine would follow any link to its file and create what it names.
   const QString refusal = LinkRefusal(database_);
   if (!refusal.isEmpty())
-    throw Exception(ErrorKind::Database, QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, refusal));
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, refusal));
   const QByteArray path = database_.toUtf8();
   sqlite3 *db = nullptr;
-  int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   // A lock held briefly by another copy of the program is waited out.
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
   if (rc == SQLITE_OK && Encrypted()) {
@@ -211,8 +303,12 @@ void Connection::Connect() {
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     const QString reason = EngineMessage(db);
+    const int code = db ? sqlite3_errcode(db) : rc;
     sqlite3_close(db);
-    throw Exception(ErrorKind::Database, QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason));
+    const QString message = QStringLiteral("无法打开数据库文件“%1”：%2").arg(database_, reason);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+      throw DatabaseBusy(ErrorKind::Database, message);
+    throw Exception(ErrorKind::Database, message);
   }
   db_ = db;
 }
@@ -228,12 +324,22 @@ void Connection::Execute(const QString &sql) {
   StepToEnd(db_, s.get());
 }
 
-void Connection::StartTransaction() { Execute(QStringLiteral("BEGIN")); }
-void Connection::Commit() { Execute(QStringLiteral("COMMIT")); }
-void Connection::Rollback() { Execute(QStringLiteral("ROLLBACK")); }
-bool Connection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+void Connection::StartTransaction() {
+  Execute(QStringLiteral("BEGIN"));
+}
+void Connection::Commit() {
+  Execute(QStringLiteral("COMMIT"));
+}
+void Connection::Rollback() {
+  Execute(QStringLiteral("ROLLBACK"));
+}
+bool Connection::InTransaction() const {
+  return db_ && !sqlite3_get_autocommit(db_);
+}
 
-qint64 Connection::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+qint64 Connection::LastInsertRowId() const {
+  return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
 // --- Query ----------------------------------------------------------------
 
@@ -300,7 +406,8 @@ void Query::Open() {
   for (;;) {
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) throw Exception(ErrorKind::Database, EngineMessage(connection_->Handle()));
+    if (rc != SQLITE_ROW)
+      throw Exception(ErrorKind::Database, EngineMessage(connection_->Handle()));
     std::vector<QVariant> row;
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) row.push_back(Column(s.get(), i));
@@ -336,10 +443,13 @@ void Query::Next() {
   }
 }
 
-bool Query::Eof() const { return eof_; }
+bool Query::Eof() const {
+  return eof_;
+}
 
 void Query::MoveTo(int row) {
-  if (row < 0 || row >= RecordCount()) throw Exception(ErrorKind::Database, QStringLiteral("行号超出范围。"));
+  if (row < 0 || row >= RecordCount())
+    throw Exception(ErrorKind::Database, QStringLiteral("行号超出范围。"));
   if (editing_) Post();
   current_ = row;
   eof_ = false;
@@ -355,7 +465,8 @@ int Query::FieldIndex(const QString &name) const {
 int Query::RequireField(const QString &name) const {
   const int index = FieldIndex(name);
   if (index < 0)
-    throw Exception(ErrorKind::Database, QStringLiteral("找不到字段“%1”：表格里显示的不是标签记录。请在左边的模板树中"
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("找不到字段“%1”：表格里显示的不是标签记录。请在左边的模板树中"
                                    "点一下分类或“标签模板”，重新显示记录后再试。")
                         .arg(name));
   return index;
@@ -363,7 +474,8 @@ int Query::RequireField(const QString &name) const {
 
 void Query::RequireRow(const char *action) const {
   if (!active_ || current_ < 0 || current_ >= RecordCount())
-    throw Exception(ErrorKind::Database, QStringLiteral("没有当前记录，无法%1。").arg(QString::fromUtf8(action)));
+    throw Exception(ErrorKind::Database,
+                    QStringLiteral("没有当前记录，无法%1。").arg(QString::fromUtf8(action)));
 }
 
 QVariant Query::Value(const QString &field) const {
@@ -384,9 +496,15 @@ bool Query::IsNull(const QString &field) const {
   return v.isNull() || !v.isValid();
 }
 
-QString Query::AsString(const QString &field) const { return Value(field).toString(); }
-bool Query::AsBoolean(const QString &field) const { return ReadBoolean(Value(field)); }
-qint64 Query::AsInteger(const QString &field) const { return Value(field).toLongLong(); }
+QString Query::AsString(const QString &field) const {
+  return Value(field).toString();
+}
+bool Query::AsBoolean(const QString &field) const {
+  return ReadBoolean(Value(field));
+}
+qint64 Query::AsInteger(const QString &field) const {
+  return Value(field).toLongLong();
+}
 
 void Query::Edit() {
   RequireRow("修改");
@@ -400,8 +518,8 @@ void Query::SetValue(const QString &field, const QVariant &value) {
   const int column = RequireField(field);
   if (!editing_) Edit();
   // Booleans are kept in their stored text form so that readers see what the file holds.
-  editBuffer_[column] = value.typeId() == QMetaType::Bool ? QVariant(WriteBoolean(value.toBool()))
-                                                          : value;
+  editBuffer_[column] =
+      value.typeId() == QMetaType::Bool ? QVariant(WriteBoolean(value.toBool())) : value;
   editChanged_[column] = true;
   NotifyRow(current_);
 }
@@ -433,7 +551,8 @@ void Query::Post() {
     Bind(s.get(), index, rows_[current_][keyColumn_]);
     StepToEnd(connection_->Handle(), s.get());
     if (sqlite3_changes(connection_->Handle()) != 1)
-      throw Exception(ErrorKind::Database, QStringLiteral("这条记录已不在数据库中，修改没有保存。"));
+      throw Exception(ErrorKind::Database,
+                      QStringLiteral("这条记录已不在数据库中，修改没有保存。"));
     rows_[current_] = editBuffer_;
   }
   editing_ = false;
@@ -456,7 +575,9 @@ void Query::Delete() {
   NotifyDataSet();
 }
 
-void Query::DisableControls() { ++disabled_; }
+void Query::DisableControls() {
+  ++disabled_;
+}
 
 void Query::EnableControls() {
   if (disabled_ == 0) return;

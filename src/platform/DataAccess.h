@@ -9,9 +9,19 @@
 #include <QVariant>
 #include <vector>
 
+#include "platform/Exception.h"
+
 struct sqlite3;
 
 namespace platform {
+
+// The database is locked by another connection (another copy of the program
+// in the middle of a change) for longer than a statement waits: a failure
+// that may pass, which a caller can offer to try again.
+class DatabaseBusy : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Booleans are stored as the text 'Y' or 'N'; a value reads as true when it
 // is Y, YES, T or TRUE in any case, or a number other than 0.
@@ -24,6 +34,12 @@ QString SqlText(const QString &value);
 // How long a statement waits for a lock another connection holds before it
 // fails as busy.
 constexpr int kBusyTimeoutMs = 5000;
+
+// Copies the database at `from` (keyed with `key`, none when empty) to the
+// new file `to` through the engine's backup, which reads only committed data
+// and waits out a writer's lock; the copy is synced and put in place whole
+// or not at all. Empty on success, otherwise why not, for the user.
+QString CopyDatabase(const QString &from, const QString &to, const QString &key);
 
 class Connection {
  public:
@@ -112,9 +128,9 @@ class Query : public QObject {
   bool ControlsDisabled() const { return disabled_ > 0; }
 
  signals:
-  void DataSetChanged();        // rows replaced or cleared
-  void RowChanged(int row);     // one row's values changed
-  void CurrentChanged(int row); // the current row moved
+  void DataSetChanged();         // rows replaced or cleared
+  void RowChanged(int row);      // one row's values changed
+  void CurrentChanged(int row);  // the current row moved
 
  private:
   void NotifyDataSet();

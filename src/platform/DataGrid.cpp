@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-
 #include <cmath>
 
 #include "platform/MessageBoxes.h"
@@ -228,9 +227,9 @@ void DataGrid::ShowQueryRow() {
   }
   const bool moved = !current.isValid() || current.row() != row;
   if (moved)
-    selectionModel()->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0),
-                                      QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        model_->index(row, current.isValid() ? current.column() : 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   syncing_ = false;
   if (moved) emit CurrentRowChanged(row);
 }
@@ -256,8 +255,10 @@ void DataGrid::SetFooter(std::vector<FooterCell> cells, const QColor &color) {
   footerColor_ = color;
   if (!footer_) {
     footer_ = new FooterRow(this, &footerTexts_, &footerColor_);
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
-    connect(horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
+            qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, footer_,
+            qOverload<>(&QWidget::update));
   }
   UpdateFooter();
   updateGeometries();
@@ -265,9 +266,10 @@ void DataGrid::SetFooter(std::vector<FooterCell> cells, const QColor &color) {
 
 void DataGrid::SetRowColors(const QColor &evenRows, const QColor &fixedCells) {
   if (model_) model_->SetEvenRowColor(evenRows);
-  setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; border: 1px solid #a0a0c0; }"
-                               "QTableCornerButton::section { background-color: %1; }")
-                    .arg(fixedCells.name()));
+  setStyleSheet(
+      QStringLiteral("QHeaderView::section { background-color: %1; border: 1px solid #a0a0c0; }"
+                     "QTableCornerButton::section { background-color: %1; }")
+          .arg(fixedCells.name()));
 }
 
 void DataGrid::UpdateFooter() {

@@ -18,7 +18,7 @@ struct FileQuestion {
   // Folder or file the dialog starts with. Empty, or a file name without a
   // folder: in the file folder (FileFolder).
   QString suggested;
-  QString filter;     // e.g. "CSV 文件 (*.csv)"
+  QString filter;  // e.g. "CSV 文件 (*.csv)"
 };
 
 // Where the file questions start: the documents folder (the home folder

@@ -13,9 +13,9 @@ void InstallFontSubstitutions() {
   // faces that share one glyph between an ideograph and its radical (衣 and
   // ⾐) make PDF files whose text reads back as the radical. The Noto CJK
   // faces stay as a last resort for machines without the others.
-  const QStringList sans{QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Zen Hei"),
+  const QStringList sans{QStringLiteral("DejaVu Sans"),    QStringLiteral("WenQuanYi Zen Hei"),
                          QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
-                         QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")};
+                         QStringLiteral("Noto Sans"),      QStringLiteral("Liberation Sans")};
   // 宋体 is a Song face: its digits are 7 pixels wide at 14 pixels, so that
   // the 13 digits of an EAN-13 fit under its 95 modules.
   const QStringList serif{QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei"),
@@ -23,11 +23,13 @@ void InstallFontSubstitutions() {
                           QStringLiteral("DejaVu Serif")};
   for (const char *face : {"Tahoma", "MS Sans Serif", "Arial", "Microsoft Sans Serif", "Verdana"})
     QFont::insertSubstitutions(QString::fromLatin1(face), sans);
-  for (const QString &face : {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("新宋体")})
+  for (const QString &face :
+       {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("新宋体")})
     QFont::insertSubstitutions(face, serif);
-  QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                             {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("WenQuanYi Zen Hei Mono"),
-                              QStringLiteral("Noto Sans Mono CJK SC")});
+  QFont::insertSubstitutions(
+      QStringLiteral("Courier New"),
+      {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("WenQuanYi Zen Hei Mono"),
+       QStringLiteral("Noto Sans Mono CJK SC")});
 }
 
 }  // namespace platform

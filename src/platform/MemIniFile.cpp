@@ -1,9 +1,7 @@
 #include "platform/MemIniFile.h"
 
 #include <QFile>
-
 #include <QStringDecoder>
-
 #include <algorithm>
 
 #include "platform/Exception.h"
@@ -13,7 +11,9 @@ namespace platform {
 
 namespace {
 // Names are compared without regard to case through their folded form.
-QString Folded(const QString &name) { return name.toCaseFolded(); }
+QString Folded(const QString &name) {
+  return name.toCaseFolded();
+}
 
 QString Utf16(const QByteArray &bytes, int start, bool bigEndian) {
   // A stray odd byte at the end is dropped.
@@ -22,9 +22,40 @@ QString Utf16(const QByteArray &bytes, int start, bool bigEndian) {
   const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData()) + start;
   for (int i = 0; i < units; ++i) {
     const unsigned first = b[2 * i], second = b[2 * i + 1];
-    text[i] = QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8)));
+    text[i] =
+        QChar(static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8)));
   }
   return text;
+}
+
+// Well-formed multi-byte sequences of UTF-8 text, and bytes that belong to
+// no well-formed sequence.
+struct Utf8Census {
+  qsizetype multibyte = 0, invalid = 0;
+};
+Utf8Census CountUtf8(const QByteArray &bytes) {
+  Utf8Census census;
+  const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n;) {
+    const unsigned lead = b[i];
+    const int length = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    int good = length > 0 && i + length <= n ? length : 0;
+    for (int k = 1; k < good; ++k)
+      if ((b[i + k] & 0xC0) != 0x80) good = 0;
+    if (good == 0) {
+      ++census.invalid;
+      ++i;
+      continue;
+    }
+    if (good > 1) ++census.multibyte;
+    i += good;
+  }
+  return census;
 }
 
 bool StartsWith(const QByteArray &bytes, const char *mark, int length) {
@@ -41,7 +72,7 @@ MemIniFile::MemIniFile(QString fileName) : fileName_(std::move(fileName)) {
   }
   diskBytes_ = file.readAll();
   onDisk_ = file.error() == QFileDevice::NoError;
-  const QString text = Decode(diskBytes_);
+  const QString text = Decode(diskBytes_, &damaged_);
   SetText(text);
   if (sections_.empty())
     for (QChar c : text)
@@ -51,10 +82,14 @@ MemIniFile::MemIniFile(QString fileName) : fileName_(std::move(fileName)) {
       }
 }
 
-QString MemIniFile::Decode(const QByteArray &bytes) {
+QString MemIniFile::Decode(const QByteArray &bytes, bool *lossy) {
+  if (lossy) *lossy = false;
   if (StartsWith(bytes, "\xFF\xFE", 2)) return Utf16(bytes, 2, false);
   if (StartsWith(bytes, "\xFE\xFF", 2)) return Utf16(bytes, 2, true);
-  if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return QString::fromUtf8(bytes.mid(3));
+  if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) {
+    if (lossy) *lossy = CountUtf8(bytes).invalid > 0;
+    return QString::fromUtf8(bytes.mid(3));
+  }
   // Without a mark: UTF-16 has zero bytes (the high bytes of ASCII
   // characters), on the odd places in little-endian order, on the even ones
   // in big-endian order; 8-bit text has none.
@@ -65,9 +100,20 @@ QString MemIniFile::Decode(const QByteArray &bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8(bytes);
   if (!utf8.hasError()) return text;
+  // A few bad bytes in UTF-8 text: read as UTF-8, so that the rest is not
+  // turned into nonsense by the code page.
+  // Text in the code page breaks UTF-8 about every other character, a
+  // damaged UTF-8 file in a few places among many good sequences.
+  const Utf8Census census = CountUtf8(bytes);
   QStringDecoder chinese("GB18030");
-  if (chinese.isValid()) return chinese(bytes);
-  return text;
+  const QString gb = chinese.isValid() ? chinese(bytes) : QString();
+  const bool gbBroken = !chinese.isValid() || chinese.hasError();
+  if (census.multibyte >= 3 * census.invalid || (gbBroken && census.multibyte > census.invalid)) {
+    if (lossy) *lossy = true;
+    return text;
+  }
+  if (lossy) *lossy = gbBroken;
+  return gb;
 }
 
 QByteArray MemIniFile::Encode(const QString &text) {
@@ -120,7 +166,8 @@ QString MemIniFile::Text() const {
   QString text;
   for (const Section &s : sections_) {
     text += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
-    for (const auto &[key, value] : s.values) text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    for (const auto &[key, value] : s.values)
+      text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
     text += QStringLiteral("\r\n");
   }
   return text;
@@ -235,7 +282,8 @@ void MemIniFile::UpdateFile() {
   file.AllowWritingInPlace();
   const QByteArray bytes = Encode(Text());
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.Commit())
-    throw Exception(ErrorKind::File, QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.Reason()));
+    throw Exception(ErrorKind::File,
+                    QStringLiteral("无法写入文件“%1”：%2").arg(fileName_, file.Reason()));
   onDisk_ = true;
   diskBytes_ = bytes;
 }

@@ -21,6 +21,9 @@ class MemIniFile {
   // The file exists but could not be read, or holds text from which not one
   // section could be read: writing the memory copy back would lose it.
   bool Undecodable() const { return undecodable_; }
+  // The file was read with loss: UTF-8 text with bytes that are not UTF-8
+  // (each read as U+FFFD). The text around them is kept as it was written.
+  bool Damaged() const { return damaged_; }
   virtual ~MemIniFile() = default;
   MemIniFile(const MemIniFile &) = delete;
   MemIniFile &operator=(const MemIniFile &) = delete;
@@ -47,8 +50,10 @@ class MemIniFile {
   // Replaces the memory copy with parsed text (time linear in its length).
   void SetText(const QString &text);
   // The text of a file's bytes, by its byte-order mark or, without one, by
-  // what the bytes are.
-  static QString Decode(const QByteArray &bytes);
+  // what the bytes are: UTF-8 also when a few bytes are not (a file damaged
+  // in a few places among many good multi-byte sequences), the Chinese code
+  // page otherwise. lossy (when given) tells whether a byte was lost.
+  static QString Decode(const QByteArray &bytes, bool *lossy = nullptr);
 
   // Writes the whole memory copy to the file; raises on failure. The old file
   // is replaced only once the new one is completely written and on the disk
@@ -74,6 +79,7 @@ class MemIniFile {
   std::vector<Section> sections_;
   QHash<QString, size_t> sectionIndex_;  // folded name -> position in sections_
   bool undecodable_ = false;
+  bool damaged_ = false;
   bool onDisk_ = false;   // the file existed when loaded, or has been written
   QByteArray diskBytes_;  // its bytes then
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/Exception.h"
 
@@ -43,6 +44,14 @@ BoxAnswer Show(BoxKind kind, const QString &text, const QString &caption) {
                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                  ? BoxAnswer::Yes
                  : BoxAnswer::No;
+    case BoxKind::Retry: {
+      QMessageBox box(QMessageBox::Warning, request.caption, text, QMessageBox::NoButton, parent);
+      QPushButton *retry = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
+      box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+      box.setDefaultButton(retry);
+      box.exec();
+      return box.clickedButton() == retry ? BoxAnswer::Yes : BoxAnswer::No;
+    }
   }
   return BoxAnswer::Ok;
 }
@@ -53,7 +62,9 @@ QString ExceptionText(const std::exception &e) {
   return QString::fromLocal8Bit(e.what());
 }
 
-void SetDefaultCaption(const QString &caption) { OwnCaption() = caption; }
+void SetDefaultCaption(const QString &caption) {
+  OwnCaption() = caption;
+}
 
 BoxHandler SetBoxHandler(BoxHandler handler) {
   BoxHandler previous = Handler();
@@ -67,11 +78,31 @@ void ShowMessage(const QString &text, const QString &caption) {
 void ShowWarning(const QString &text, const QString &caption) {
   Show(BoxKind::Warning, text, caption);
 }
-void ShowError(const QString &text, const QString &caption) { Show(BoxKind::Error, text, caption); }
+void ShowError(const QString &text, const QString &caption) {
+  Show(BoxKind::Error, text, caption);
+}
 bool Confirm(const QString &text, const QString &caption) {
   return Show(BoxKind::Confirmation, text, caption) == BoxAnswer::Yes;
 }
-void ShowException(const std::exception &e) { ShowError(ExceptionText(e)); }
+bool AskRetry(const QString &text, const QString &caption) {
+  return Show(BoxKind::Retry, text, caption) == BoxAnswer::Yes;
+}
+bool Ask(const QString &text, const QString &caption, const QString &yesText,
+         const QString &noText) {
+  const BoxRequest request{BoxKind::Confirmation, caption.isEmpty() ? DefaultCaption() : caption,
+                           text};
+  if (Handler()) return Handler()(request) == BoxAnswer::Yes;
+  QMessageBox box(QMessageBox::Question, request.caption, text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  QAbstractButton *yes = box.addButton(yesText, QMessageBox::AcceptRole);
+  QAbstractButton *no = box.addButton(noText, QMessageBox::RejectRole);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+void ShowException(const std::exception &e) {
+  ShowError(ExceptionText(e));
+}
 
 void RunGuarded(const std::function<void()> &action) {
   try {

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace platform {
 
-enum class BoxKind { Information, Warning, Error, Confirmation };
+enum class BoxKind { Information, Warning, Error, Confirmation, Retry };
 enum class BoxAnswer { Ok, Yes, No };
 
 struct BoxRequest {
@@ -32,6 +32,13 @@ void ShowWarning(const QString &text, const QString &caption = QString());
 void ShowError(const QString &text, const QString &caption = QString());
 // Yes/No question; true for Yes.
 bool Confirm(const QString &text, const QString &caption);
+// A failure that may pass, with the buttons "重试" and "取消"; true for
+// "重试" (a handler answers Yes).
+bool AskRetry(const QString &text, const QString &caption = QString());
+// A question whose two buttons say what they do ("打印", "取消"): true for
+// the first (a handler answers it as Yes); Esc takes the second.
+bool Ask(const QString &text, const QString &caption, const QString &yesText,
+         const QString &noText);
 // The standard error box for a failure no handler caught.
 void ShowException(const std::exception &e);
 

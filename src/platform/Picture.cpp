@@ -1,13 +1,14 @@
 #include "platform/Picture.h"
 
-#include "platform/Canvas.h"
+#include <zlib.h>
 
 #include <QHash>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include <zlib.h>
+
+#include "platform/Canvas.h"
 
 namespace platform {
 
@@ -105,7 +106,8 @@ QImage ScaledNearest(const QImage &image, int width, int height) {
   const size_t bytes = static_cast<size_t>(out.bytesPerLine());
   int previous = -1;
   for (int y = 0; y < height; ++y) {
-    const int sy = std::min(sh - 1, static_cast<int>((static_cast<qint64>(2 * y + 1) * sh) / (2 * height)));
+    const int sy =
+        std::min(sh - 1, static_cast<int>((static_cast<qint64>(2 * y + 1) * sh) / (2 * height)));
     uchar *dst = out.scanLine(y);
     if (sy == previous) {
       std::memcpy(dst, out.constScanLine(y - 1), bytes);
@@ -123,7 +125,8 @@ QImage ScaledNearest(const QImage &image, int width, int height) {
 }
 
 bool IsBlackAndWhite(const QImage &image) {
-  if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB) return false;
+  if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB)
+    return false;
   const QList<QRgb> table = image.colorTable();
   if (table.size() != 2) return false;
   const QRgb a = table[0] | 0xFF000000u, b = table[1] | 0xFF000000u;

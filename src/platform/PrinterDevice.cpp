@@ -2,16 +2,15 @@
 
 #include <cups/cups.h>
 
-#include <algorithm>
-#include <cmath>
-#include <iterator>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "platform/Canvas.h"
 #include "platform/SafeFile.h"
@@ -281,8 +280,8 @@ class SchedulerLink {
   explicit SchedulerLink(std::function<bool()> stop = {})
       : limit_(g_unanswered ? std::min(kRecheckMs, SchedulerTimeoutMs()) : SchedulerTimeoutMs()),
         stop_(std::move(stop)) {
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         limit_, nullptr);
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, limit_,
+                         nullptr);
     if (http_) httpSetTimeout(http_, 0.1, &SchedulerLink::StillWaiting, this);
     clock_.start();
   }
@@ -335,11 +334,12 @@ class SchedulerLink {
 
 // What the scheduler says of a queue.
 struct QueueState {
-  bool answered = false;   // false: see the link
+  bool answered = false;  // false: see the link
   bool found = false;
   bool accepting = true;
-  QString message;         // printer-state-message
-  int dpi = 0;             // the default resolution, 0 when not said
+  QString message;  // printer-state-message
+  int dpi = 0;      // the default resolution, 0 when not said
+  QSizeF paperMm;   // the default media, empty when not said
 };
 
 QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
@@ -351,7 +351,7 @@ QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
   static const char *const kWanted[] = {"printer-is-accepting-jobs", "printer-state-message",
-                                        "printer-resolution-default"};
+                                        "printer-resolution-default", "media-default"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 int(std::size(kWanted)), nullptr, kWanted);
   ipp_t *response = link.Do(request);
@@ -359,7 +359,8 @@ QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
   state.answered = true;
   state.found = cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
   if (state.found) {
-    if (ipp_attribute_t *a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    if (ipp_attribute_t *a =
+            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
       state.accepting = ippGetBoolean(a, 0);
     if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
       state.message = QString::fromUtf8(ippGetString(a, 0, nullptr));
@@ -370,6 +371,11 @@ QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
       const int x = ippGetResolution(a, 0, &y, &units);
       const int dpi = units == IPP_RES_PER_CM ? static_cast<int>(std::lround(x * 2.54)) : x;
       state.dpi = dpi >= 72 && dpi <= 4800 ? dpi : 0;
+    }
+    if (ipp_attribute_t *a = ippFindAttribute(response, "media-default", IPP_TAG_ZERO)) {
+      // A media name of its own size ("iso_a4_210x297mm", "custom_40x30mm_40x30mm").
+      if (pwg_media_t *media = pwgMediaForPWG(ippGetString(a, 0, nullptr)))
+        state.paperMm = QSizeF(media->width / 100.0, media->length / 100.0);
     }
   }
   ippDelete(response);
@@ -424,6 +430,12 @@ void SystemPrinterDevice::FollowQueueResolution() {
   if (dpi > 0 && dpi != printer_->resolution()) printer_->setResolution(dpi);
 }
 
+QSizeF SystemPrinterDevice::QueuePaperMm() {
+  if (PrinterName().isEmpty()) return QSizeF();
+  SchedulerLink link(CancelRequested);
+  return AskQueue(link, QueueName(PrinterName())).paperMm;
+}
+
 bool SystemPrinterDevice::CheckQueue() {
   if (PrinterName().isEmpty()) {
     SetError(QStringLiteral("打印机没有安装."));
@@ -437,7 +449,7 @@ bool SystemPrinterDevice::CheckQueue() {
   const QueueState state = AskQueue(link, QueueName(PrinterName()));
   if (!state.answered) {
     if (link.Stopped()) SetCancelled();
-    SetError(link.Stopped()   ? QStringLiteral("打印已取消。")
+    SetError(link.Stopped()    ? QStringLiteral("打印已取消。")
              : link.TimedOut() ? Failure(link.Silence())
                                : Failure(CupsReason()));
     return false;
@@ -547,8 +559,7 @@ bool SystemPrinterDevice::EndDevice() {
                  queue.Uri().constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
-                 title.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
     cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
     cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     ipp_t *response = link.Do(request);
@@ -716,7 +727,9 @@ bool PdfFileDevice::EndDevice() {
 
 VirtualPrinterDevice::VirtualPrinterDevice() : PdfFileDevice(QString(), 600) {}
 
-QString VirtualPrinterDevice::PrinterName() const { return QStringLiteral("虚拟打印机"); }
+QString VirtualPrinterDevice::PrinterName() const {
+  return QStringLiteral("虚拟打印机");
+}
 
 QPagedPaintDevice *VirtualPrinterDevice::BeginDevice(const QString &) {
   SetError(QStringLiteral("打印机没有安装."));

@@ -178,6 +178,9 @@ class SystemPrinterDevice : public PrinterDevice {
   // there is none.
   bool SelectDefaultPrinter();
   QString NoPrinterReason() const override { return unanswered_; }
+  // The paper the queue prints on by default, in millimetres as the page
+  // stands; empty when the queue does not say (a raw queue).
+  QSizeF QueuePaperMm();
 
  protected:
   QPagedPaintDevice *BeginDevice(const QString &title) override;

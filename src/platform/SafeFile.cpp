@@ -38,10 +38,17 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A name beside `path` that is not taken yet when it is made.
+// A name beside `path` that is not taken yet when it is made; of a long name
+// only the start, so that it stays within the longest name of a folder.
 QByteArray TemporaryNameFor(const QByteArray &path) {
-  return FolderOf(path) + "/." + NameOf(path) + "." +
+  return FolderOf(path) + "/." + NameOf(path).left(200) + "." +
          QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// The longest name a file may have in `folder`.
+qsizetype LongestName(const QByteArray &folder) {
+  const long longest = ::pathconf(folder.constData(), _PC_NAME_MAX);
+  return longest > 0 ? qsizetype(longest) : 255;
 }
 
 }  // namespace
@@ -58,7 +65,8 @@ LinkEnd FollowLinks(const QByteArray &start) {
     if (::lstat(end.path.constData(), &end.st) != 0) {
       if (errno != ENOENT) end.error = errno;
       // A link to nothing would make a file wherever it points.
-      else if (followed) end.refusal = QStringLiteral("链接指向的文件不存在");
+      else if (followed)
+        end.refusal = QStringLiteral("链接指向的文件不存在");
       return end;
     }
     if (!S_ISLNK(end.st.st_mode)) {
@@ -92,9 +100,15 @@ LinkEnd FollowLinks(const QByteArray &start) {
 }
 
 QString LinkRefusal(const QString &path) {
-  const LinkEnd end = FollowLinks(QFile::encodeName(path));
-  if (!end.refusal.isEmpty()) return end.refusal;
-  return end.error == ELOOP ? SystemText(ELOOP) : QString();
+  // The file and the folder that holds it: a folder planted as a link
+  // ("qvsdat" in a shared program folder) leads the file elsewhere as well.
+  const QByteArray name = QFile::encodeName(path);
+  for (const QByteArray &step : {name, FolderOf(name)}) {
+    const LinkEnd end = FollowLinks(step);
+    if (!end.refusal.isEmpty()) return end.refusal;
+    if (end.error == ELOOP) return SystemText(ELOOP);
+  }
+  return QString();
 }
 
 SafeFile::SafeFile(QString target) : target_(std::move(target)) {}
@@ -158,7 +172,8 @@ bool SafeFile::open(OpenMode) {
   QString refusal;
   if (exists && !S_ISREG(old.st_mode))
     refusal = QStringLiteral("不是普通文件");
-  else if (exists && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0))
+  else if (exists && ((old.st_mode & 0222) == 0 ||
+                      ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0))
     refusal = QStringLiteral("文件是只读的");
   if (!refusal.isEmpty()) {
     Fail(QStringLiteral("无法写入“%1”：%2").arg(target_, refusal), refusal);
@@ -166,6 +181,11 @@ bool SafeFile::open(OpenMode) {
   }
 
   const QByteArray folder = FolderOf(path);
+  // A name too long is refused now, not when the finished file is put there.
+  if (NameOf(path).size() > LongestName(folder)) {
+    Fail(ENAMETOOLONG);
+    return false;
+  }
   fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ < 0 && errno != ENOENT && errno != EACCES && errno != EROFS && errno != ENOSPC &&
       errno != EDQUOT && errno != ENOTDIR) {
@@ -180,8 +200,10 @@ bool SafeFile::open(OpenMode) {
   if (fd_ < 0 && (errno == EACCES || errno == EPERM) && in_place_allowed_ && exists) {
     const int refused = errno;
     fd_ = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0) errno = refused;
-    else in_place_ = true;
+    if (fd_ < 0)
+      errno = refused;
+    else
+      in_place_ = true;
   }
   if (fd_ < 0) {
     Fail(errno);
@@ -314,8 +336,10 @@ bool SafeFile::CommitInPlace() {
   for (qint64 done = 0; !failed_ && done < size;) {
     const ssize_t n = ::pwrite(fd_, buffer_.constData() + done, size_t(size - done), off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
-    else done += n;
+    if (n <= 0)
+      Fail(n < 0 ? errno : ENOSPC);
+    else
+      done += n;
   }
   if (!failed_ && ::ftruncate(fd_, off_t(size)) != 0) Fail(errno);
   if (!failed_ && ::fsync(fd_) != 0) Fail(errno);

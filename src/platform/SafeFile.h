@@ -37,9 +37,9 @@ struct LinkEnd {
   QString refusal;  // a link that is not followed, for the user
 };
 LinkEnd FollowLinks(const QByteArray &path);
-// Empty when a program may use the file at `path` (links followed by the rule
-// above); otherwise why not, for the user. For files opened by other means
-// (the database engine).
+// Empty when a program may use the file at `path` (links of the file and of
+// its folder followed by the rule above); otherwise why not, for the user.
+// For files opened by other means (the database engine).
 QString LinkRefusal(const QString &path);
 
 class SafeFile : public QIODevice {

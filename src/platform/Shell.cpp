@@ -22,8 +22,9 @@ bool ShellOpen(const QString &target) {
     Handler()(target);
     return true;
   }
-  const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target)
-                                                         : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+  const QUrl url = target.contains(QLatin1String("://"))
+                       ? QUrl(target)
+                       : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
   return QDesktopServices::openUrl(url);
 }
 

@@ -2,10 +2,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPageRanges>
-#include <QPrintEngine>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -30,7 +29,8 @@ TMWGraphic::TMWGraphic(float x, float y, float h, float w, const TPicture &sourc
     try {
       image = std::make_unique<platform::PackedPicture>();
     } catch (const std::bad_alloc &) {
-      throw platform::Exception(platform::ErrorKind::Device, QStringLiteral("Not enough memory for graphic."));
+      throw platform::Exception(platform::ErrorKind::Device,
+                                QStringLiteral("Not enough memory for graphic."));
     }
     // A private copy of the bitmap: the caller reuses one scratch picture for
     // every label. Kept packed and compressed (the same pixels in a small
@@ -395,7 +395,8 @@ bool TMWPages::SetPrintOptions() {
     // and merged.
     for (const QPageRanges::Range &r : ranges)
       for (int p = std::max(r.from, 1); p <= std::min(r.to, TotalPages); ++p) Chosen.push_back(p);
-    if (Chosen.empty()) Chosen.push_back(std::clamp(ranges.front().from, 1, std::max(1, TotalPages)));
+    if (Chosen.empty())
+      Chosen.push_back(std::clamp(ranges.front().from, 1, std::max(1, TotalPages)));
     FirstPage = Chosen.front();
     LastPage = Chosen.back();
     if (ranges.size() == 1) Chosen.clear();  // from .. to
@@ -406,19 +407,12 @@ bool TMWPages::SetPrintOptions() {
     FirstPage = 1;
     LastPage = TotalPages;
   }
-  // The pages are chosen here, once: the document holds only them, and the
-  // printing system must not pick pages from it again.
+  // The pages are chosen here, once: the document holds only them. The
+  // printer forgets the range; the job is sent with options of our own (see
+  // SystemPrinterDevice), never with the options the dialog left in Qt's
+  // print engine, so no page list reaches the printing system.
   printer->setPrintRange(QPrinter::AllPages);
   printer->setPageRanges(QPageRanges());
-  if (QPrintEngine *engine = printer->printEngine()) {
-    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);  // the dialog's options
-    QStringList options = engine->property(cupsOptions).toStringList();
-    const qsizetype at = options.indexOf(QStringLiteral("page-ranges"));
-    if (at >= 0 && at % 2 == 0) {
-      options.remove(at, std::min<qsizetype>(2, options.size() - at));
-      engine->setProperty(cupsOptions, options);
-    }
-  }
   const platform::DeviceSettings settings = platform::Printer().Settings();
   if (JobPrintObject) {
     JobPrintObject->SetOrientation(

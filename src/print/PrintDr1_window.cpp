@@ -23,8 +23,8 @@
 #include <cmath>
 #include <exception>
 
-#include "platform/FileQuestions.h"
 #include "platform/Exception.h"
+#include "platform/FileQuestions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDr1.h"
@@ -327,8 +327,9 @@ void TPreviewForm::PgNumbExit() {
     bool ok = false;
     int n = PgNumb->text().toInt(&ok);
     if (!ok)
-      throw platform::Exception(platform::ErrorKind::BadInput, QStringLiteral("'%1' is not a valid integer value")
-                                    .arg(PgNumb->text()));
+      throw platform::Exception(
+          platform::ErrorKind::BadInput,
+          QStringLiteral("'%1' is not a valid integer value").arg(PgNumb->text()));
     if (n > TotalPages) n = TotalPages;
     if (n < 1) n = 1;
     PgNumb->setText(QString::number(n));
@@ -409,8 +410,8 @@ bool TPreviewForm::eventFilter(QObject *watched, QEvent *event) {
       // Only digits reach the box; every other character, Backspace
       // included, is dropped.
       const QString text = key->text();
-      if (!text.isEmpty() && !(text.size() == 1 && text.at(0) >= QLatin1Char('0') &&
-                               text.at(0) <= QLatin1Char('9')))
+      if (!text.isEmpty() &&
+          !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
         return true;
     }
   } else if (event->type() == QEvent::FocusOut && watched == PgNumb) {
@@ -483,6 +484,8 @@ void TPreviewForm::PrintBtnClick() {
   if (!JobPrintObject || print_pass_) return;
   // Previewed without a printer: the pages can go into a PDF file.
   if (dynamic_cast<platform::VirtualPrinterDevice *>(&platform::Printer())) {
+    platform::ShowMessage(
+        QStringLiteral("没有安装打印机，不能打印。可以把标签存为PDF文件，以后再打印。"));
     SavePdfClick();
     return;
   }
@@ -492,11 +495,12 @@ void TPreviewForm::PrintBtnClick() {
 void TPreviewForm::SavePdfClick() {
   if (!JobPrintObject || print_pass_) return;
   // In the folder of the last file chosen (the documents folder at first).
-  const QString suggested = QStringLiteral("标签-%1.pdf")
-                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
-  QString fileName = platform::AskFileName(
-      this, {platform::FileQuestionKind::Save, QStringLiteral("存为PDF"), suggested,
-             QStringLiteral("PDF 文件 (*.pdf)")});
+  const QString suggested =
+      QStringLiteral("标签-%1.pdf")
+          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
+  QString fileName =
+      platform::AskFileName(this, {platform::FileQuestionKind::Save, QStringLiteral("存为PDF"),
+                                   suggested, QStringLiteral("PDF 文件 (*.pdf)")});
   if (fileName.isEmpty()) return;
   if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".pdf");
   RunPass([&fileName] { JobPrintObject->SaveToPdf(fileName); });

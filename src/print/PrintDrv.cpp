@@ -666,7 +666,8 @@ bool TMWPrintObject::Start() {
   }
   PrintingOK = true;
   // A wait for the printing service ends when the user cancels the job.
-  if (!ImagePrinting) platform::Printer().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
+  if (!ImagePrinting)
+    platform::Printer().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
   if (!ImagePrinting) {
     delete CurrentPreview;  // a window left from a job that printed without preview
     preview_ = new TPreviewForm(nullptr);
@@ -939,7 +940,7 @@ void TMWPrintObject::NewPage() {
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   } else if (!PreviewMode && PageFeeding) {
-    platform::Printer().NewPage();
+    if (!platform::Printer().NewPage()) DirectPageFailed();
     LastYPosition = DetailTop - GetLineHeightInches();
     LastXPosition = LeftMarginInches();
   }
@@ -957,8 +958,15 @@ void TMWPrintObject::PageFeed() {
     ++TotalPages;
     StreamPages(JobPages->Count() - 1);
   } else if (!PreviewMode) {
-    platform::Printer().NewPage();
+    if (!platform::Printer().NewPage()) DirectPageFailed();
   }
+}
+
+void TMWPrintObject::DirectPageFailed() {
+  // The document cannot go on: the print pass stops and reports the
+  // printer's reason instead of sending pages run together.
+  directFailed_ = true;
+  PrintingOK = false;
 }
 
 void TMWPrintObject::OnCancelPrint() {

@@ -507,8 +507,12 @@ class TMWPrintObject : public QObject {
   bool StreamRequested = false;
   bool savingPdf_ = false;  // the print pass writes a PDF file: all of it or nothing
   bool stream_ = false;
-  int streamed_ = 0;  // pages of the job already on the printer
+  int streamed_ = 0;           // pages of the job already on the printer
   bool streamFailed_ = false;  // the device refused a page: the document is lost
+  // A sheet the printer could not start while printing directly (a
+  // caller's NewPage during the print pass).
+  void DirectPageFailed();
+  bool directFailed_ = false;
   bool cancelRequested_ = false;  // the user stopped the job
   // Cancels confirmed, and those already acted on when the document went to
   // the printer: a cancel while it is being sent stops the sending too.

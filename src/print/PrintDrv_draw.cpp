@@ -215,7 +215,8 @@ void TMWPrintObject::FloodFill(float X, float Y, TColor Color, TFillStyle FillSt
   X = ShapeToPixelsH(X);
   Y = ShapeToPixelsV(Y);
   if (Recording()) JobPages->StoreFloodFill(X, Y, Color, FillStyle);
-  if (platform::Canvas *canvas = Canvas()) canvas->FloodFill(ShapeX(X), ShapeY(Y), Color, FillStyle);
+  if (platform::Canvas *canvas = Canvas())
+    canvas->FloodFill(ShapeX(X), ShapeY(Y), Color, FillStyle);
 }
 
 void TMWPrintObject::MoveTo(float X1, float Y1) {

@@ -467,6 +467,7 @@ bool TMWPrintObject::PrintFromPreview() {
   if (BeforePrint) BeforePrint(this);
   const bool begun = printer.BeginDoc(DocumentTitle);
   bool delivered = begun;
+  directFailed_ = false;
   bool cancelled = false;  // stopped before the last page
   int printed = 0;
   if (begun) {
@@ -489,12 +490,17 @@ bool TMWPrintObject::PrintFromPreview() {
       if (UseProgress && ProgressBar)
         ProgressBar->UpdateBar(static_cast<int>(std::nearbyint(progress)));
       QCoreApplication::processEvents();
+      if (directFailed_) {
+        delivered = false;
+        break;
+      }
       if (!PrintingOK) {
         cancelled = JobPages->NextToPrint(page) <= last;
         break;
       }
     }
     if (OnLastPage) OnLastPage(this);
+    if (directFailed_) delivered = false;
     if (UseProgress && ProgressBar) ProgressBar->UpdateBar(100);
     SetFontAngle(0);
     // Pages already sent are printed also after a cancel; a document the
@@ -516,6 +522,7 @@ bool TMWPrintObject::PrintFromPreview() {
   // A cancel stops this pass only: the job itself, and a preview that runs
   // the pass, stay usable.
   PrintingOK = wasActive;
+  directFailed_ = false;
   deliveredPages_ = delivered ? printed : 0;
   if (!delivered && !(cancelled && savingPdf_) && !printer.Cancelled())
     platform::ShowMessage(printer.LastError());

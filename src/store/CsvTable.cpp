@@ -110,12 +110,16 @@ bool IsAscii(const unsigned char *p, qsizetype n) {
 [[noreturn]] void RefuseLine(int line, const char *fits) {
   // fits: the encoding the line is in, when it is in one.
   if (fits)
-    throw platform::Exception(platform::ErrorKind::BadInput, 
-        QStringLiteral("第 %1 行的编码是 %2，和文件的其他行不同：一个文件只能用一种编码。请在表格软件中把整个文件另存为“CSV UTF-8”后再导入。")
-            .arg(line)
-            .arg(QString::fromLatin1(fits)));
-  throw platform::Exception(platform::ErrorKind::BadInput, 
-      QStringLiteral("第 %1 行：文件既不是 UTF-8 也不是 GB18030 编码，请在表格软件中另存为 CSV（UTF-8）。")
+    throw platform::Exception(platform::ErrorKind::BadInput,
+                              QStringLiteral("第 %1 行的编码是 "
+                                             "%2，和文件的其他行不同：一个文件只能用一种编码。请在"
+                                             "表格软件中把整个文件另存为“CSV UTF-8”后再导入。")
+                                  .arg(line)
+                                  .arg(QString::fromLatin1(fits)));
+  throw platform::Exception(
+      platform::ErrorKind::BadInput,
+      QStringLiteral(
+          "第 %1 行：文件既不是 UTF-8 也不是 GB18030 编码，请在表格软件中另存为 CSV（UTF-8）。")
           .arg(line));
 }
 
@@ -123,7 +127,8 @@ bool IsAscii(const unsigned char *p, qsizetype n) {
 QString FromGb18030(const QByteArray &bytes) {
   iconv_t cd = iconv_open("UTF-8", "GB18030");
   if (cd == reinterpret_cast<iconv_t>(-1))
-    throw platform::Exception(platform::ErrorKind::File, QStringLiteral("系统缺少 GB18030 编码转换，无法读取这个文件。"));
+    throw platform::Exception(platform::ErrorKind::File,
+                              QStringLiteral("系统缺少 GB18030 编码转换，无法读取这个文件。"));
   QByteArray out;
   out.resize(bytes.size() * 2 + 16);
   char *in = const_cast<char *>(bytes.constData());
@@ -162,7 +167,8 @@ QByteArray ReadCsvFile(const QString &path) {
   // Without blocking: a pipe with no writer must not hang the reader.
   const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
-    throw platform::Exception(platform::ErrorKind::File, QStringLiteral("无法读取文件“%1”：%2")
+    throw platform::Exception(platform::ErrorKind::File,
+                              QStringLiteral("无法读取文件“%1”：%2")
                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   struct Closer {
     int fd;
@@ -170,8 +176,10 @@ QByteArray ReadCsvFile(const QString &path) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw platform::Exception(platform::ErrorKind::File, 
-        QStringLiteral("“%1”不是普通文件（是文件夹、设备或管道），不能作为 CSV 文件读取。").arg(path));
+    throw platform::Exception(
+        platform::ErrorKind::File,
+        QStringLiteral("“%1”不是普通文件（是文件夹、设备或管道），不能作为 CSV 文件读取。")
+            .arg(path));
   const QString tooBig =
       QStringLiteral("文件“%1”超过 %2 MB，没有读取。请把记录分成几个较小的文件再导入。")
           .arg(path)
@@ -189,7 +197,8 @@ QByteArray ReadCsvFile(const QString &path) {
     const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
-      throw platform::Exception(platform::ErrorKind::File, QStringLiteral("无法读取文件“%1”：%2")
+      throw platform::Exception(platform::ErrorKind::File,
+                                QStringLiteral("无法读取文件“%1”：%2")
                                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (n == 0) break;
     got += n;
@@ -210,8 +219,10 @@ QString DecodeCsvText(const QByteArray &bytes, QString *encoding) {
                            QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes.mid(2));
     if (decoder.hasError())
-      throw platform::Exception(platform::ErrorKind::BadInput, QStringLiteral(
-          "文件标明是 UTF-16 编码，其中却有不成字的字节。请在表格软件中另存为“CSV UTF-8”后再导入。"));
+      throw platform::Exception(
+          platform::ErrorKind::BadInput,
+          QStringLiteral("文件标明是 UTF-16 编码，其中却有不成字的字节。请在表格软件中另存为“CSV "
+                         "UTF-8”后再导入。"));
     return text;
   }
   const bool bom = bytes.startsWith("\xEF\xBB\xBF");
@@ -269,10 +280,14 @@ QChar ParseCsvRows(const QString &text, const std::function<bool(CsvRow &row)> &
     int commas = 0, tabs = 0;
     bool quoted = false;
     for (QChar c : text) {
-      if (c == QLatin1Char('"')) quoted = !quoted;
-      else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) break;
-      else if (!quoted && c == QLatin1Char(',')) ++commas;
-      else if (!quoted && c == QLatin1Char('\t')) ++tabs;
+      if (c == QLatin1Char('"'))
+        quoted = !quoted;
+      else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r')))
+        break;
+      else if (!quoted && c == QLatin1Char(','))
+        ++commas;
+      else if (!quoted && c == QLatin1Char('\t'))
+        ++tabs;
     }
     separator = tabs > commas ? QLatin1Char('\t') : QLatin1Char(',');
   }
@@ -286,8 +301,10 @@ QChar ParseCsvRows(const QString &text, const std::function<bool(CsvRow &row)> &
   bool go = true;        // onRow wants more rows
   auto endField = [&] {
     if (row.fields.size() >= kCsvMaxFields)
-      throw platform::Exception(platform::ErrorKind::BadInput, 
-          QStringLiteral("第 %1 行：一行超过 %2 列，这不是一个记录表。").arg(row.line).arg(kCsvMaxFields));
+      throw platform::Exception(platform::ErrorKind::BadInput,
+                                QStringLiteral("第 %1 行：一行超过 %2 列，这不是一个记录表。")
+                                    .arg(row.line)
+                                    .arg(kCsvMaxFields));
     row.fields << field;
     field.clear();
   };
@@ -320,16 +337,20 @@ QChar ParseCsvRows(const QString &text, const std::function<bool(CsvRow &row)> &
           closed = true;
           break;
         }
-        if (q == QLatin1Char('\n')) ++line;
-        else if (q == QLatin1Char('\r') && !(i + 1 < n && text[i + 1] == QLatin1Char('\n'))) ++line;
+        if (q == QLatin1Char('\n'))
+          ++line;
+        else if (q == QLatin1Char('\r') && !(i + 1 < n && text[i + 1] == QLatin1Char('\n')))
+          ++line;
         field += q;
         ++i;
       }
       if (!closed)
-        throw platform::Exception(platform::ErrorKind::BadInput,
+        throw platform::Exception(
+            platform::ErrorKind::BadInput,
             QStringLiteral("第 %1 行：引号没有结束，文件不完整。").arg(startLine));
       // Text after the closing quote up to the separator is kept as it is.
-      while (i < n && text[i] != sep && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+      while (i < n && text[i] != sep && text[i] != QLatin1Char('\n') &&
+             text[i] != QLatin1Char('\r'))
         field += text[i++];
       continue;
     }
@@ -386,9 +407,12 @@ bool PlainNumber(const QString &v) {
   bool point = false;
   for (; i < v.size(); ++i) {
     const QChar c = v[i];
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digits;
-    else if (c == QLatin1Char('.') && !point) point = true;
-    else return false;
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+      ++digits;
+    else if (c == QLatin1Char('.') && !point)
+      point = true;
+    else
+      return false;
   }
   return digits > 0 && !v.endsWith(QLatin1Char('.'));
 }
@@ -435,7 +459,8 @@ QByteArray WriteCsv(const std::vector<QStringList> &rows) {
 
 bool SaveWhole(const QString &path, const QByteArray &bytes, QString *error) {
   platform::SafeFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit()) return true;
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit())
+    return true;
   if (error) *error = file.Reason();
   return false;
 }

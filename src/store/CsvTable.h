@@ -23,8 +23,8 @@ struct CsvRow {
 };
 
 struct CsvTable {
-  QString encoding;   // "UTF-8" or "GB18030"
-  QChar separator;    // ',' or '\t'
+  QString encoding;  // "UTF-8" or "GB18030"
+  QChar separator;   // ',' or '\t'
   std::vector<CsvRow> rows;
 };
 

@@ -12,15 +12,17 @@
 namespace store {
 
 const LabelColumnName kLabelColumns[kLabelColumnCount] = {
-    {"yesprn", "打印"},           {"printzan", "打印数量"},     {"demoName", "模板名"},
-    {"barcode", "条形码数据"},    {"labdi", "标题(第一行)"},    {"cbiho", "编号(第二行)"},
-    {"cName", "品名(第三行)"},    {"cxinho", "型号(第四行)"},   {"danwei", "单位(第五行)"},
-    {"candi", "产地(第六行)"},    {"danjain", "单价(最后行)"},  {"bintype", "分类"},
+    {"yesprn", "打印"},        {"printzan", "打印数量"},    {"demoName", "模板名"},
+    {"barcode", "条形码数据"}, {"labdi", "标题(第一行)"},   {"cbiho", "编号(第二行)"},
+    {"cName", "品名(第三行)"}, {"cxinho", "型号(第四行)"},  {"danwei", "单位(第五行)"},
+    {"candi", "产地(第六行)"}, {"danjain", "单价(最后行)"}, {"bintype", "分类"},
 };
 
 namespace {
 
-QString Caption(int column) { return QString::fromUtf8(kLabelColumns[column].caption); }
+QString Caption(int column) {
+  return QString::fromUtf8(kLabelColumns[column].caption);
+}
 
 // Header names: captions as written (full-width brackets too) and column
 // names in any case.
@@ -28,7 +30,8 @@ int ColumnOfHeader(const QString &header) {
   QString h = header.trimmed();
   h.replace(QChar(0xFF08), QLatin1Char('(')).replace(QChar(0xFF09), QLatin1Char(')'));
   for (int c = 0; c < kLabelColumnCount; ++c)
-    if (h == Caption(c) || h.compare(QLatin1String(kLabelColumns[c].field), Qt::CaseInsensitive) == 0)
+    if (h == Caption(c) ||
+        h.compare(QLatin1String(kLabelColumns[c].field), Qt::CaseInsensitive) == 0)
       return c;
   return -1;
 }
@@ -71,7 +74,8 @@ bool AllDigits(const QString &value) {
 
 }  // namespace
 
-LabelCsvResult ReadLabelCsvFile(const QString &path, const QString &defaultCategory, int maxRecords) {
+LabelCsvResult ReadLabelCsvFile(const QString &path, const QString &defaultCategory,
+                                int maxRecords) {
   QByteArray bytes;
   try {
     bytes = ReadCsvFile(path);
@@ -83,7 +87,8 @@ LabelCsvResult ReadLabelCsvFile(const QString &path, const QString &defaultCateg
   return ReadLabelCsv(bytes, defaultCategory, maxRecords);
 }
 
-LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCategory, int maxRecords) {
+LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCategory,
+                            int maxRecords) {
   LabelCsvResult result;
   constexpr int kMostErrors = 200;
   auto refuseFile = [&](const QString &text) {
@@ -110,12 +115,20 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
       if (name.trimmed().isEmpty()) continue;  // checked per row: its cells must stay empty
       const int c = ColumnOfHeader(name);
       if (c < 0) {
-        result.errors << QStringLiteral("第 %1 行第 %2 列：不认识的列名%3。可用的列名是表格的标题，如“模板名”“条形码数据”“打印数量”“分类”。")
-                             .arg(header.line).arg(i + 1).arg(Quote(name));
+        result.errors << QStringLiteral(
+                             "第 %1 行第 %2 "
+                             "列：不认识的列名%"
+                             "3。可用的列名是表格的标题，如“模板名”“条形码数据”“打印数量”“分类”。")
+                             .arg(header.line)
+                             .arg(i + 1)
+                             .arg(Quote(name));
         continue;
       }
       if (seen[c]) {
-        result.errors << QStringLiteral("第 %1 行第 %2 列：列“%3”出现了两次。").arg(header.line).arg(i + 1).arg(Caption(c));
+        result.errors << QStringLiteral("第 %1 行第 %2 列：列“%3”出现了两次。")
+                             .arg(header.line)
+                             .arg(i + 1)
+                             .arg(Caption(c));
         continue;
       }
       seen[c] = true;
@@ -131,7 +144,8 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
       if (!f.isEmpty()) empty = false;
     if (empty) return true;
     if (++rowsRead > maxRecords) {
-      refuseFile(QStringLiteral("第 %1 行：一个文件最多 %2 条记录。请把记录分成几个文件，分几次导入或打印。")
+      refuseFile(QStringLiteral(
+                     "第 %1 行：一个文件最多 %2 条记录。请把记录分成几个文件，分几次导入或打印。")
                      .arg(row.line)
                      .arg(maxRecords));
       return false;
@@ -149,20 +163,24 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
       if (c < 0) {
         if (!value.isEmpty())
           refuse(QStringLiteral("第 %1 行第 %2 列：这一列没有列名，它的内容%3不知道放到哪里。")
-                     .arg(row.line).arg(i + 1).arg(Quote(value)));
+                     .arg(row.line)
+                     .arg(i + 1)
+                     .arg(Quote(value)));
         continue;
       }
       if (c == lcYesprn) {
         const int mark = ReadMark(value);
-        if (mark < 0) refuse(Where(row.line, c) + QStringLiteral("%1不是 Y 或 N。").arg(Quote(value)));
+        if (mark < 0)
+          refuse(Where(row.line, c) + QStringLiteral("%1不是 Y 或 N。").arg(Quote(value)));
         rec.yesprn = mark == 1;
       } else if (c == lcPrintzan) {
         bool ok = true;
         const QString v = value.trimmed();
         const qlonglong n = v.isEmpty() ? 0 : v.toLongLong(&ok);
         if (!ok || n < 0 || n > kCsvMaxCopies)
-          refuse(Where(row.line, c) +
-                 QStringLiteral("%1不是 0 到 %2 之间的整数。").arg(Quote(value)).arg(kCsvMaxCopies));
+          refuse(
+              Where(row.line, c) +
+              QStringLiteral("%1不是 0 到 %2 之间的整数。").arg(Quote(value)).arg(kCsvMaxCopies));
         else
           rec.printzan = static_cast<int>(n);
       } else {
@@ -178,14 +196,16 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
     const QString code = rec.text[lcBarcode].trimmed();
     if (ScientificNumber(code)) {
       refuse(Where(row.line, lcBarcode) +
-             QStringLiteral("%1是表格软件改成科学计数法的数字，原来的条形码已经丢失。请在表格软件中把这一列设为“文本”，重新输入条形码后再另存为 CSV。")
+             QStringLiteral("%1是表格软件改成科学计数法的数字，原来的条形码已经丢失。请在表格软件中"
+                            "把这一列设为“文本”，重新输入条形码后再另存为 CSV。")
                  .arg(Quote(code)));
     } else if (AllDigits(code) && code.size() != 8 && code.size() != 12 && code.size() != 13) {
       if (result.warnings.size() < kMostErrors)
-        result.warnings << Where(row.line, lcBarcode) +
-                               QStringLiteral("%1有 %2 位数字，商品条码应是 8、12 或 13 位：可能是表格软件去掉了开头的 0。")
-                                   .arg(Quote(code))
-                                   .arg(code.size());
+        result.warnings << Where(row.line, lcBarcode) + QStringLiteral(
+                                                            "%1有 %2 位数字，商品条码应是 8、12 或 "
+                                                            "13 位：可能是表格软件去掉了开头的 0。")
+                                                            .arg(Quote(code))
+                                                            .arg(code.size());
     }
     for (int c = lcDemoName; c <= lcDanjain; ++c)
       if (rec.text[c].isEmpty()) rec.text[c] = QStringLiteral("-");
@@ -210,15 +230,15 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes, const QString &defaultCateg
     return result;
   }
   if (!haveHeader) {
-    result.errors << QStringLiteral("文件是空的：第一行应是列名，例如“模板名,条形码数据,单价(最后行)”。");
+    result.errors << QStringLiteral(
+        "文件是空的：第一行应是列名，例如“模板名,条形码数据,单价(最后行)”。");
     return result;
   }
   if (!result.errors.isEmpty()) {
     result.records.clear();
     return result;
   }
-  if (result.records.empty())
-    result.errors << QStringLiteral("文件里只有列名，没有记录。");
+  if (result.records.empty()) result.errors << QStringLiteral("文件里只有列名，没有记录。");
   return result;
 }
 
@@ -226,15 +246,20 @@ namespace {
 
 void Check(sqlite3 *db, int code) {
   if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW)
-    throw platform::Exception(platform::ErrorKind::Database, QStringLiteral("写入数据库失败（%1），一条记录也没有导入。请关闭其他正在使用数据的程序后再试。")
-                                  .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    throw platform::Exception(
+        platform::ErrorKind::Database,
+        QStringLiteral(
+            "写入数据库失败（%1），一条记录也没有导入。请关闭其他正在使用数据的程序后再试。")
+            .arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 }  // namespace
 
 void InsertLabelRecords(platform::Connection &connection, const std::vector<LabelRecord> &records) {
   sqlite3 *db = connection.Handle();
-  if (!db) throw platform::Exception(platform::ErrorKind::Database, QStringLiteral("数据库没有打开，一条记录也没有导入。"));
+  if (!db)
+    throw platform::Exception(platform::ErrorKind::Database,
+                              QStringLiteral("数据库没有打开，一条记录也没有导入。"));
   Check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
   sqlite3_stmt *s = nullptr;
   try {
@@ -243,8 +268,8 @@ void InsertLabelRecords(platform::Connection &connection, const std::vector<Labe
                                  "danwei,candi,demoName,danjain,yesprn,printzan) values "
                                  "(?,?,?,?,?,?,?,?,?,?,?,?)",
                                  -1, &s, nullptr));
-    static constexpr LabelColumn order[] = {lcBintype, lcBarcode, lcLabdi,  lcCbiho,    lcCName,
-                                            lcCxinho,  lcDanwei,  lcCandi,  lcDemoName, lcDanjain};
+    static constexpr LabelColumn order[] = {lcBintype, lcBarcode, lcLabdi, lcCbiho,    lcCName,
+                                            lcCxinho,  lcDanwei,  lcCandi, lcDemoName, lcDanjain};
     for (const LabelRecord &rec : records) {
       int i = 1;
       for (LabelColumn c : order) {

@@ -19,8 +19,19 @@ namespace store {
 // The columns of a record file, in the order an export writes them: the grid's
 // eleven columns, then the category.
 enum LabelColumn {
-  lcYesprn, lcPrintzan, lcDemoName, lcBarcode, lcLabdi, lcCbiho, lcCName, lcCxinho, lcDanwei,
-  lcCandi, lcDanjain, lcBintype, kLabelColumnCount
+  lcYesprn,
+  lcPrintzan,
+  lcDemoName,
+  lcBarcode,
+  lcLabdi,
+  lcCbiho,
+  lcCName,
+  lcCxinho,
+  lcDanwei,
+  lcCandi,
+  lcDanjain,
+  lcBintype,
+  kLabelColumnCount
 };
 struct LabelColumnName {
   const char *field;
@@ -36,7 +47,7 @@ constexpr int kCsvMaxRecords = 100000;
 constexpr int kCsvQuotedLength = 40;
 
 struct LabelRecord {
-  int line = 0;           // file line of the row (0 for records not read from a file)
+  int line = 0;                     // file line of the row (0 for records not read from a file)
   QString text[kLabelColumnCount];  // lcYesprn and lcPrintzan unused
   bool yesprn = false;
   int printzan = 0;
@@ -45,8 +56,8 @@ struct LabelRecord {
 
 struct LabelCsvResult {
   std::vector<LabelRecord> records;
-  QStringList errors;        // each names its line and column, in Chinese
-  QStringList warnings;      // stored or printed all the same: barcodes that look cut short
+  QStringList errors;           // each names its line and column, in Chinese
+  QStringList warnings;         // stored or printed all the same: barcodes that look cut short
   bool hasPrintColumn = false;  // the file has the column "打印"
   bool needsCategory = false;   // rows without a category and no default given
   QString encoding;

@@ -26,6 +26,10 @@ class TMyIniFile : public platform::MemIniFile {
   ~TMyIniFile() override;
 
  private:
+  // A file read with loss (see Damaged) is first copied whole to
+  // "qvu.ini.bad" (or the next free name) and the user told, once a run.
+  void KeepDamagedCopy();
+
   bool keepFile_ = false;
 };
 

@@ -17,8 +17,8 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "MainWindowFixture.h"
 #include "app/labedemoUnit1.h"
@@ -26,8 +26,8 @@
 #include "app/setUnit2.h"
 #include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Shell.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Shell.h"
 #include "store/dataUnit1.h"
 #include "store/myinifiles.h"
 
@@ -220,9 +220,9 @@ TEST_F(CommandsTest, CollectGridLabelsFollowsCopiesAndLeavesTheMarksToTheJob) {
   dm->labelZQuery1.First();
   window->CollectGridLabels(list, 1);
   const QString first = "123456780;编号:001;品名:衣服;型号:小号;单位:件;产地:本地服装厂;单价:28";
-  EXPECT_EQ(list, (QStringList{first, first, first,
-                               "123456781;品名:裤子;单位:条;产地:本地服装厂;单价:30",
-                               "-;;品名:电视机;型号:20寸;单位:台;单价:460"}));
+  EXPECT_EQ(list,
+            (QStringList{first, first, first, "123456781;品名:裤子;单位:条;产地:本地服装厂;单价:30",
+                         "-;;品名:电视机;型号:20寸;单位:台;单价:460"}));
   EXPECT_EQ(Table("yesprn").filter("/Y").size(), 3) << "marks go only once printed";
   EXPECT_EQ(Table("printzan", "ID=1"), QStringList{"成衣类/模板1/3"});  // counts stay
 
@@ -294,9 +294,10 @@ TEST_F(CommandsTest, HelpAndWebPageGoToTheDesktop) {
 TEST_F(CommandsTest, NastyTextTypedIntoTheGridIsStoredExactlyInThatRowOnly) {
   Select(Root());
   auto *model = window->FlatduDBGrid1->model();
-  const QString nasty[] = {"x'; drop table Labeldemo; --", "a\\b''c",
-                           QString(store::kMaxStoredTextLength, QChar(u'价')),  // the longest text stored
-                           "' or '1'='1", "名\t称\"quoted\""};
+  const QString nasty[] = {
+      "x'; drop table Labeldemo; --", "a\\b''c",
+      QString(store::kMaxStoredTextLength, QChar(u'价')),  // the longest text stored
+      "' or '1'='1", "名\t称\"quoted\""};
   const QStringList before = Table("labdi");
   int column = 4;  // "标题(第一行)"
   ASSERT_EQ(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), "标题(第一行)");
@@ -320,7 +321,8 @@ QStringList WholeRow(store::TDataModule2 &dm, int id) {
   q.Open();
   QStringList out;
   for (int i = 0; i < q.FieldCount(); ++i)
-    out << q.FieldName(i) + "=" + (q.IsNull(q.FieldName(i)) ? "<null>" : q.AsString(q.FieldName(i)));
+    out << q.FieldName(i) + "=" +
+               (q.IsNull(q.FieldName(i)) ? "<null>" : q.AsString(q.FieldName(i)));
   return out;
 }
 }  // namespace
@@ -412,7 +414,8 @@ TEST_F(CommandsTest, AfterTreeCommandsTheGridShowsTheNodesRecords) {
   boxes.removeAll("提示：|删除将不能恢复!!");
   QTreeWidgetItem *now = window->TreeView1->currentItem();
   ASSERT_NE(now, nullptr);
-  const QString category = TlabedemoForm1::NodeLevel(now) == 2 ? now->parent()->text(0) : now->text(0);
+  const QString category =
+      TlabedemoForm1::NodeLevel(now) == 2 ? now->parent()->text(0) : now->text(0);
   gridIsCategory(category, Table("ID", "bintype='" + category + "'").size());
 }
 
@@ -476,7 +479,8 @@ TEST_F(CommandsTest, FilteredBoxesLetEditingKeysThroughAndFilterPastes) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   for (QLineEdit *box : {window->Edit10, window->Edit9}) {
     SCOPED_TRACE(box == window->Edit10 ? "Edit10" : "Edit9");
-    window->PageControl1->setCurrentWidget(box == window->Edit10 ? window->TabSheet2 : window->TabSheet1);
+    window->PageControl1->setCurrentWidget(box == window->Edit10 ? window->TabSheet2
+                                                                 : window->TabSheet1);
     if (box == window->Edit9) window->Panel3->show();
     box->setFocus();
     box->setText("1234");
@@ -519,6 +523,7 @@ TEST_F(CommandsTest, TheStatusBarShowsTheDataFolderInUse) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_EQ(window->DataFolderPanel->text(), "数据文件夹：" + QDir::toNativeSeparators(folder));
   EXPECT_TRUE(window->DataFolderPanel->isVisible());
-  EXPECT_GE(window->DataFolderPanel->width(),
-            window->DataFolderPanel->fontMetrics().horizontalAdvance(window->DataFolderPanel->text()));
+  EXPECT_GE(
+      window->DataFolderPanel->width(),
+      window->DataFolderPanel->fontMetrics().horizontalAdvance(window->DataFolderPanel->text()));
 }

@@ -10,8 +10,8 @@
 #include "MainWindowFixture.h"
 #include "PdfJudge.h"
 #include "labelprint/prinbarcodeUnit2.h"
-#include "print/PrintDr1.h"
 #include "platform/PrinterDevice.h"
+#include "print/PrintDr1.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ class PrintCommandsTest : public MainWindowFixture {
 }  // namespace
 
 TEST_F(PrintCommandsTest, DirectPrintPrintsTheMarkedRecordsAndClearsTheirMarks) {
-  dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=2, barcode='6901028095884' where ID=1");
+  dm->BenDataBase.Execute(
+      "update Labeldemo set yesprn='Y', printzan=2, barcode='6901028095884' where ID=1");
   dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', barcode='abc123' where ID=4");
   Select(Root());
   window->RadioButton4->click();  // format two
@@ -66,7 +67,8 @@ TEST_F(PrintCommandsTest, DirectPrintPrintsTheMarkedRecordsAndClearsTheirMarks) 
   EXPECT_EQ(text.count("Tarvel科技:5550123"), 3);
   QStringList codes = pdfjudge::Barcodes(pdf, 300);
   codes.sort();
-  EXPECT_EQ(codes, (QStringList{"CODE-128:ABC123", "EAN-13:6901028095884"}));  // zbar reports a symbol once
+  EXPECT_EQ(codes, (QStringList{"CODE-128:ABC123",
+                                "EAN-13:6901028095884"}));  // zbar reports a symbol once
   EXPECT_TRUE(Table("yesprn").filter("/Y").isEmpty());
   EXPECT_FALSE(dm->labelZQuery1.ControlsDisabled());
   EXPECT_EQ(window->FlatduDBGrid1->model()->rowCount(), 6);
@@ -94,7 +96,8 @@ TEST_F(PrintCommandsTest, BadCountsStopBeforeAnythingChanges) {
   EXPECT_TRUE(boxes[0].contains("模板“模板2”的打印数量“”不是有效的数量")) << boxes[0].toStdString();
   EXPECT_FALSE(dm->labelZQuery1.ControlsDisabled());
   EXPECT_EQ(dm->labelZQuery1.RecNo(), 0);
-  EXPECT_EQ(Table("yesprn", "ID=1"), QStringList{"成衣类/模板1/Y"}) << "nothing printed, no mark cleared";
+  EXPECT_EQ(Table("yesprn", "ID=1"), QStringList{"成衣类/模板1/Y"})
+      << "nothing printed, no mark cleared";
 
   boxes.clear();
   window->Edit10->setText("200000");  // far more labels than a job may hold
@@ -172,7 +175,8 @@ TEST_F(PrintCommandsTest, NothingToPrintIsSaidAndNothingIsSent) {
     boxes.clear();
     bool labelWindowShown = false;
     QTimer::singleShot(0, [&] {
-      labelWindowShown = qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget());
+      labelWindowShown =
+          qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget());
     });
     Run(button, 3000);
     QApplication::processEvents();

@@ -12,8 +12,8 @@
 #include "PdfJudge.h"
 #include "PrivateCups.h"
 #include "labelprint/prinbarcodeUnit2.h"
-#include "print/PrintDr2.h"
 #include "platform/PrinterDevice.h"
+#include "print/PrintDr2.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ class DirectPrintCancelTest : public MainWindowFixture {
     // on six sheets of 28.
     dm->BenDataBase.Execute("update Labeldemo set yesprn='N'");
     dm->BenDataBase.Execute(
-        "update Labeldemo set yesprn='Y', printzan=40, barcode='6901028095884' where ID in (1,2,3,4)");
+        "update Labeldemo set yesprn='Y', printzan=40, barcode='6901028095884' where ID in "
+        "(1,2,3,4)");
     Select(Root());
   }
   void TearDown() override {
@@ -64,7 +65,8 @@ class DirectPrintCancelTest : public MainWindowFixture {
         QApplication::setActiveWindow(w);
         w->BitBtn4->setFocus(Qt::OtherFocusReason);
         for (int i = 0; i < 4 && !w->BitBtn2->hasFocus(); ++i)
-          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Tab);
+          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                          Qt::Key_Tab);
         EXPECT_TRUE(w->BitBtn2->hasFocus()) << "Tab reaches 取消";
         QTest::keyClick(w->BitBtn2, Qt::Key_Space);
         break;
@@ -85,13 +87,17 @@ class DirectPrintCancelTest : public MainWindowFixture {
 TEST_F(DirectPrintCancelTest, CancelDuringTheJobPrintsTheFinishedPagesAndKeepsTheOtherMarks) {
   struct Case {
     Press how;
-    int at;          // the label being laid out when 取消 is pressed
-    int pages;       // sheets finished before it
-    int labels;      // the labels on them
+    int at;              // the label being laid out when 取消 is pressed
+    int pages;           // sheets finished before it
+    int labels;          // the labels on them
     QStringList marked;  // records still marked
   };
   const Case cases[] = {
-      {Press::Mouse, 35, 1, 28, {"成衣类/模板1/Y", "成衣类/模板2/Y", "成衣类/模板3/Y", "电脑类/模板1/Y"}},
+      {Press::Mouse,
+       35,
+       1,
+       28,
+       {"成衣类/模板1/Y", "成衣类/模板2/Y", "成衣类/模板3/Y", "电脑类/模板1/Y"}},
       {Press::Escape, 70, 2, 56, {"成衣类/模板2/Y", "成衣类/模板3/Y", "电脑类/模板1/Y"}},
       {Press::ProgressWindow, 100, 3, 84, {"成衣类/模板3/Y", "电脑类/模板1/Y"}},
       {Press::SpaceOnFocus, 125, 4, 112, {"成衣类/模板3/Y", "电脑类/模板1/Y"}},
@@ -116,9 +122,12 @@ TEST_F(DirectPrintCancelTest, CancelDuringTheJobPrintsTheFinishedPagesAndKeepsTh
     EXPECT_FALSE(closedEarly) << "取消 stops the job; the window closes once it has";
     ASSERT_TRUE(cups.WaitForOutput(30000)) << "the finished pages reach the printer";
     EXPECT_EQ(pdfjudge::Pages(cups.Output()), c.pages);
-    EXPECT_EQ(cups.Jobs("completed").count("tarvel-"), 1 + int(&c - cases)) << cups.Jobs("all").toStdString();
+    EXPECT_EQ(cups.Jobs("completed").count("tarvel-"), 1 + int(&c - cases))
+        << cups.Jobs("all").toStdString();
     EXPECT_TRUE(boxes.filter("放异打印吗").size() == 1) << boxes.join('\n').toStdString();
-    EXPECT_EQ(boxes.filter(QStringLiteral("已发送 %1 页（%2 个标签）").arg(c.pages).arg(c.labels)).size(), 1)
+    EXPECT_EQ(
+        boxes.filter(QStringLiteral("已发送 %1 页（%2 个标签）").arg(c.pages).arg(c.labels)).size(),
+        1)
         << boxes.join('\n').toStdString();
     EXPECT_EQ(Marked(), c.marked);
   }

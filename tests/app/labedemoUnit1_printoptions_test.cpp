@@ -5,18 +5,18 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
-#include <deque>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest/QTest>
+#include <deque>
 
 #include "MainWindowFixture.h"
-#include "platform/FileQuestions.h"
 #include "PdfJudge.h"
 #include "app/NumberBoxes.h"
 #include "app/setUnit2.h"
 #include "labelprint/prinbarcodeUnit2.h"
+#include "platform/FileQuestions.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDr1.h"
 #include "store/myinifiles.h"
@@ -131,28 +131,43 @@ TEST_F(PrintOptionsTest, PreviewAndSaveAsPdfWorkWithoutAPrinterAndDirectPrintSay
   QString suggested;
   PreviewAndSave(pdf, &suggested);
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("/标签-\\d{8}-\\d{4}\\.pdf$")).match(suggested).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("/标签-\\d{8}-\\d{4}\\.pdf$")).match(suggested).hasMatch())
       << suggested.toStdString();
   ASSERT_EQ(pdfjudge::Pages(pdf), 1);
-  EXPECT_TRUE(pdfjudge::Run("pdfinfo", {pdf}).contains("(A4)")) << pdfjudge::Run("pdfinfo", {pdf}).toStdString();
+  EXPECT_TRUE(pdfjudge::Run("pdfinfo", {pdf}).contains("(A4)"))
+      << pdfjudge::Run("pdfinfo", {pdf}).toStdString();
   const QString text = pdfjudge::Text(pdf);
   EXPECT_TRUE(text.contains("品名:衣服")) << text.toStdString();
   EXPECT_TRUE(text.contains("Tarvel科技:5550123"));
   EXPECT_EQ(pdfjudge::Barcodes(pdf), QStringList{"EAN-13:6901028095884"});
   EXPECT_FALSE(QFile::exists(dir.filePath("never.pdf")));
 
-  // "打印" in a preview without a printer offers the PDF file too.
+  // "打印" in a preview without a printer says why, then offers the PDF
+  // file ("存为PDF").
   platform::SetPrinter(std::make_unique<NoPrinter>(dir.filePath("never.pdf"), 600));
   MarkOneRecord();
   const QString printed = dir.filePath("printed.pdf");
+  QStringList saidBeforeQuestion;
+  QString questionTitle;
   WhenModal<TPreviewForm>([&](TPreviewForm *p) {
-    AnswerFileDialog(printed);
+    platform::SetFileQuestionHandler([&](const platform::FileQuestion &q) {
+      saidBeforeQuestion = boxes;
+      questionTitle = q.caption;
+      return printed;
+    });
     QTest::mouseClick(p->PrintBtn, Qt::LeftButton);
     QTest::keyClick(p, Qt::Key_Escape);
   });
   window->BitBtn15->click();
   EXPECT_EQ(pdfjudge::Pages(printed), 1);
-  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  EXPECT_EQ(questionTitle, QStringLiteral("存为PDF"));
+  ASSERT_EQ(saidBeforeQuestion.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(saidBeforeQuestion[0].contains(QStringLiteral("没有安装打印机")) &&
+              saidBeforeQuestion[0].contains(QStringLiteral("PDF")))
+      << saidBeforeQuestion[0].toStdString();
+  EXPECT_EQ(boxes, saidBeforeQuestion);
+  boxes.clear();
 
   // A cancelled file dialog writes nothing.
   MarkOneRecord();
@@ -218,7 +233,7 @@ TEST_F(PrintOptionsTest, PrinterStockAndOffsetsSurviveARestart) {
     QTest::keyClick(d->PrinterBox, Qt::Key_Down);  // the one installed printer
     d->StockBox->setFocus();
     QTest::keyClick(d->StockBox, Qt::Key_Down);  // A4 3 x 8
-    TypeInto(d->OffsetXBox, "-12");  // beyond -10.0: refused by "确定", not cut
+    TypeInto(d->OffsetXBox, "-12");              // beyond -10.0: refused by "确定", not cut
     EXPECT_EQ(d->OffsetXBox->value(), -12.0);
     QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(d->isVisible());
@@ -226,7 +241,10 @@ TEST_F(PrintOptionsTest, PrinterStockAndOffsetsSurviveARestart) {
     QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
   });
   window->SettingsAction->trigger();
-  EXPECT_EQ(boxes, QStringList{"提示：|“左右偏移”只能填写 -10.0 到 10.0 毫米，填的是 -12.0 毫米。请改正后再确定。"});
+  EXPECT_EQ(
+      boxes,
+      QStringList{
+          "提示：|“左右偏移”只能填写 -10.0 到 10.0 毫米，填的是 -12.0 毫米。请改正后再确定。"});
   EXPECT_EQ(window->StartLabel1->AllowedMaximum(), 24);
   EXPECT_EQ(window->StartLabel2->AllowedMaximum(), 24);
 

@@ -40,8 +40,9 @@ class RecordGridTest : public MainWindowFixture {
   using MainWindowFixture::ClickCell;
   void ClickRowHeader(int row) {
     QHeaderView *h = Grid()->verticalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2));
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, {},
+        QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2));
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Grid(), key, mods); }
   int HighlightedRow() { return Grid()->currentIndex().row(); }
@@ -93,8 +94,8 @@ TEST_F(RecordGridTest, DeleteRemovesTheRowChosenByItsHeaderOrACell) {
   ClickRowHeader(4);
   ClickCell(1, 5);
   Delete();
-  EXPECT_EQ(Ids(), (QStringList{"成衣类/模板1/1", "成衣类/模板3/3", "电脑类/模板2/5",
-                                "家电类/模板1/6"}));
+  EXPECT_EQ(Ids(),
+            (QStringList{"成衣类/模板1/1", "成衣类/模板3/3", "电脑类/模板2/5", "家电类/模板1/6"}));
 }
 
 TEST_F(RecordGridTest, AfterAReloadTheHighlightIsTheQueryRow) {
@@ -149,10 +150,14 @@ TEST_F(RecordGridTest, CopyCountsAreWholeNumbersUpTo100000) {
     bool refused;
   };
   const Case cases[] = {
-      {"abc", "0/integer", true},        {"7", "7/integer", false},
-      {"-1", "7/integer", true},         {"100001", "7/integer", true},
-      {"1.5", "7/integer", true},        {"", "7/integer", true},
-      {" 100000 ", "100000/integer", false}, {"0", "0/integer", false},
+      {"abc", "0/integer", true},
+      {"7", "7/integer", false},
+      {"-1", "7/integer", true},
+      {"100001", "7/integer", true},
+      {"1.5", "7/integer", true},
+      {"", "7/integer", true},
+      {" 100000 ", "100000/integer", false},
+      {"0", "0/integer", false},
   };
   ClickCell(1, 2);
   for (const Case &c : cases) {
@@ -192,8 +197,9 @@ TEST_F(RecordGridTest, DeleteTakesExactlyTheHighlightedRecordsInOneTransaction) 
   ShowGridOf(Root());
   auto clickHeader = [this](int row, Qt::KeyboardModifiers keys) {
     QHeaderView *h = Grid()->verticalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, keys,
-                      QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2));
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, keys,
+        QPoint(h->width() / 2, h->sectionViewportPosition(row) + h->sectionSize(row) / 2));
   };
   const QStringList all{"成衣类/商品0001/1", "成衣类/商品0002/2", "成衣类/商品0003/3",
                         "电脑类/商品0004/4", "电脑类/商品0005/5", "家电类/商品0006/6"};
@@ -204,13 +210,16 @@ TEST_F(RecordGridTest, DeleteTakesExactlyTheHighlightedRecordsInOneTransaction) 
   boxes.clear();
   answerNo = true;
   QTest::mouseClick(window->BitBtn14, Qt::LeftButton);
-  EXPECT_EQ(boxes, QStringList{"提示：|删除选中的 3 条记录（商品0002、商品0003、商品0004）？删除将不能恢复!!"});
+  EXPECT_EQ(
+      boxes,
+      QStringList{"提示：|删除选中的 3 条记录（商品0002、商品0003、商品0004）？删除将不能恢复!!"});
   EXPECT_EQ(Ids(), all);
 
   // A failure on the last delete of the three (a trigger of the test's own)
   // keeps all three, and the grid shows them again.
-  dm->BenDataBase.Execute("create trigger keep2 before delete on Labeldemo when old.ID=2 "
-                          "begin select raise(abort, 'kept by the test'); end");
+  dm->BenDataBase.Execute(
+      "create trigger keep2 before delete on Labeldemo when old.ID=2 "
+      "begin select raise(abort, 'kept by the test'); end");
   answerNo = false;
   boxes.clear();
   QTest::mouseClick(window->BitBtn14, Qt::LeftButton);
@@ -225,23 +234,26 @@ TEST_F(RecordGridTest, DeleteTakesExactlyTheHighlightedRecordsInOneTransaction) 
   clickHeader(5, Qt::ControlModifier);
   boxes.clear();
   QTest::mouseClick(window->BitBtn14, Qt::LeftButton);
-  EXPECT_EQ(boxes, QStringList{"提示：|删除选中的 4 条记录（商品0002、商品0003、商品0004、商品0006）？"
-                               "删除将不能恢复!!"});
+  EXPECT_EQ(boxes,
+            QStringList{"提示：|删除选中的 4 条记录（商品0002、商品0003、商品0004、商品0006）？"
+                        "删除将不能恢复!!"});
   EXPECT_EQ(Ids(), (QStringList{"成衣类/商品0001/1", "电脑类/商品0005/5"}));
   EXPECT_EQ(Grid()->model()->rowCount(), 2);
   EXPECT_EQ(HighlightedRow(), 1);  // where the first deleted row stood
 
   // Many rows: the first five names, then "等".
   for (int i = 7; i <= 12; ++i)
-    dm->BenDataBase.Execute(QString("insert into Labeldemo(bintype,demoName) values ('日用品','商品%1')")
-                                .arg(i, 4, 10, QChar('0')));
+    dm->BenDataBase.Execute(
+        QString("insert into Labeldemo(bintype,demoName) values ('日用品','商品%1')")
+            .arg(i, 4, 10, QChar('0')));
   ShowGridOf(Root());
   ClickCell(0, 2);
   Key(Qt::Key_A, Qt::ControlModifier);
   boxes.clear();
   QTest::mouseClick(window->BitBtn14, Qt::LeftButton);
-  EXPECT_EQ(boxes, QStringList{"提示：|删除选中的 8 条记录（商品0001、商品0005、商品0007、商品0008、"
-                               "商品0009等）？删除将不能恢复!!"});
+  EXPECT_EQ(boxes,
+            QStringList{"提示：|删除选中的 8 条记录（商品0001、商品0005、商品0007、商品0008、"
+                        "商品0009等）？删除将不能恢复!!"});
   EXPECT_TRUE(Ids().isEmpty());
 }
 

@@ -2,7 +2,6 @@
 // the window and the settings dialog, written back in UTF-16 LE, and never
 // written over when it cannot be read.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +56,10 @@ TEST_F(SettingsFileTest, EveryEncodingIsReadAndWrittenBackAsUtf16) {
     // Written back whole, in UTF-16 LE with its mark.
     const QByteArray bytes = IniBytes();
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                 (bytes.size() - 2) / 2),
-              "[falbes]\r\ngongmi=小店；电话=5550199\r\nbardformat=0\r\n\r\n[其他]\r\n备注=保留\r\n\r\n");
+    EXPECT_EQ(
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                           (bytes.size() - 2) / 2),
+        "[falbes]\r\ngongmi=小店；电话=5550199\r\nbardformat=0\r\n\r\n[其他]\r\n备注=保留\r\n\r\n");
     EXPECT_FALSE(QFile::exists(folder + "qvu.ini.bad"));
   }
 }
@@ -97,7 +97,8 @@ TEST_F(SettingsFileTest, AFullDiskAtStartUpKeepsTheSettingsAndSaysSo) {
   window.reset();
   dm.reset();
   const SmallFileSystem fileSystem(dir.filePath("small"), "2m");
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   folder = dir.filePath("small") + "/";
   Restart();
   window.reset();
@@ -139,7 +140,8 @@ TEST_F(SettingsFileTest, AFullDiskAtStartUpKeepsTheSettingsAndSaysSo) {
       for (const QString &box : boxes)
         EXPECT_TRUE(box.contains("qvu.ini") && box.contains("无法写入")) << box.toStdString();
     } else {
-      EXPECT_TRUE(boxes.isEmpty()) << "an unchanged start writes nothing: " << boxes.join("\n").toStdString();
+      EXPECT_TRUE(boxes.isEmpty())
+          << "an unchanged start writes nothing: " << boxes.join("\n").toStdString();
     }
     // A new shop name on the full disk is refused aloud and changes nothing.
     boxes.clear();
@@ -151,7 +153,8 @@ TEST_F(SettingsFileTest, AFullDiskAtStartUpKeepsTheSettingsAndSaysSo) {
     EXPECT_EQ(IniBytes(), c.bytes);
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.join("\n").contains("qvu.ini")) << boxes.join("\n").toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "qvu.ini"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"filler", "qvu.ini"}));
   }
   window.reset();
   dm.reset();
@@ -196,6 +199,40 @@ TEST_F(SettingsFileTest, LinksPlantedInASharedProgramFolderAreNotFollowed) {
   EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"secret.ini"});
   const QString said = boxes.join("\n");
-  EXPECT_TRUE(said.contains("qvsdat.qvy") && said.contains("qvu.ini") && said.contains("别的用户建立的链接"))
+  EXPECT_TRUE(said.contains("qvsdat.qvy") && said.contains("qvu.ini") &&
+              said.contains("别的用户建立的链接"))
       << said.toStdString();
+
+  // The folder "qvsdat" itself planted as a link: no database is made where
+  // it leads either.
+  ASSERT_TRUE(QDir(shared + "/qvsdat").removeRecursively());
+  ASSERT_TRUE(plant(victim, shared + "/qvsdat"));
+  boxes.clear();
+  dm = std::make_unique<store::TDataModule2>(folder);
+  platform::RunGuarded([this] { dm->DataModuleCreate(); });
+  dm.reset();
+  EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"secret.ini"});
+  EXPECT_TRUE(boxes.join("\n").contains("别的用户建立的链接")) << boxes.join("\n").toStdString();
+}
+
+// One byte that is not UTF-8 in a file of UTF-8 text: the shop name keeps
+// its characters (the bad byte alone is lost), a copy of the file as it was
+// is kept aside, and the user is told once.
+TEST_F(SettingsFileTest, OneBadByteInUtf8IsLostAloneAndTheFileIsKeptAside) {
+  const QByteArray damaged = "[falbes]\r\ngongmi=小店\xFF电话=5550199\r\nbardformat=0\r\n";
+  StartWith(damaged);
+  EXPECT_EQ(window->Fgongmi, QString::fromUtf8("小店\uFFFD电话=5550199"));
+  EXPECT_TRUE(window->RadioButton4->isChecked());
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(boxes[0].contains("qvu.ini.bad")) << boxes[0].toStdString();
+  QFile bad(folder + "qvu.ini.bad");
+  ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+  EXPECT_EQ(bad.readAll(), damaged);
+  EXPECT_TRUE(IniBytes().startsWith("\xFF\xFE")) << "written back in UTF-16";
+  boxes.clear();
+  Restart();
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  EXPECT_EQ(window->Fgongmi, QString::fromUtf8("小店\uFFFD电话=5550199"));
+  EXPECT_EQ(QDir(folder).entryList({"qvu.ini*"}), (QStringList{"qvu.ini", "qvu.ini.bad"}));
 }

@@ -39,17 +39,18 @@ TEST_F(SketchTest, LinesOfTwoCharactersAreDrawnAndShorterOnesLeaveNoGap) {
   window->DrawTemplatePicture({"barcode=-", "labdi=x", "cbiho=ab", "cName=", "cxinho=a=bc",
                                "danwei=-", "candi=", "danjain=9"});
   const platform::Picture &p = window->Image1Picture;
-  EXPECT_TRUE(Ink(p, 5, 20));    // "ab" as the first line
-  EXPECT_TRUE(Ink(p, 20, 35));   // "bc" (value after the inner '=') right under it
-  EXPECT_FALSE(Ink(p, 35, 163)); // nothing else: "x", "-", empty and the price "9" are skipped
+  EXPECT_TRUE(Ink(p, 5, 20));     // "ab" as the first line
+  EXPECT_TRUE(Ink(p, 20, 35));    // "bc" (value after the inner '=') right under it
+  EXPECT_FALSE(Ink(p, 35, 163));  // nothing else: "x", "-", empty and the price "9" are skipped
   const int left = FirstInkColumn(p, 0, 163);  // text starts at 20, less the glyph's own bearing
   EXPECT_GE(left, 20);
   EXPECT_LE(left, 22);
 }
 
 TEST_F(SketchTest, BarcodeSitsUnderTheLinesAndThePriceUnderTheBarcode) {
-  window->DrawTemplatePicture({"barcode=6901028095884", "labdi=第一行", "cbiho=第二行", "cName=第三行",
-                               "cxinho=-", "danwei=-", "candi=-", "danjain=单价:1"});
+  window->DrawTemplatePicture({"barcode=6901028095884", "labdi=第一行", "cbiho=第二行",
+                               "cName=第三行", "cxinho=-", "danwei=-", "candi=-",
+                               "danjain=单价:1"});
   const platform::Picture &p = window->Image1Picture;
   EXPECT_EQ(window->BarCode1->BarCode(), "6901028095884");
   EXPECT_EQ(window->BarCode1->BarType(), barcode::bcCodeEAN13);

@@ -1,5 +1,7 @@
 // The main window on a real keyed database in a temporary program folder,
 // driven offscreen: start-up, template tree, clicks, settings at start.
+#include "app/labedemoUnit1.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/labedemoUnit1.h"
 #include "platform/MessageBoxes.h"
 #include "store/dataUnit1.h"
 #include "store/myinifiles.h"
@@ -102,10 +103,12 @@ TEST_F(MainWindowTest, FirstStartShowsTitleTreeAndDefaults) {
     }
   }
   EXPECT_EQ(categories, (QStringList{"家电类", "成衣类", "电脑类"}));
-  EXPECT_EQ(templates, (QStringList{"模板1#6", "模板1#1", "模板2#2", "模板3#3", "模板1#4", "模板2#5"}));
+  EXPECT_EQ(templates,
+            (QStringList{"模板1#6", "模板1#1", "模板2#2", "模板3#3", "模板1#4", "模板2#5"}));
   EXPECT_EQ(TlabedemoForm1::NodeTemplateLines(root->child(1)->child(0)),
             (QStringList{"barcode=123456780", "labdi=-", "cbiho=编号:001", "cName=品名:衣服",
-                         "cxinho=型号:小号", "danwei=单位:件", "candi=产地:本地服装厂", "danjain=单价:28"}));
+                         "cxinho=型号:小号", "danwei=单位:件", "candi=产地:本地服装厂",
+                         "danjain=单价:28"}));
 
   // The grid's query still holds the last category's rows.
   EXPECT_EQ(GridColumn("demoName"), (QStringList{"模板1", "模板2"}));
@@ -155,10 +158,11 @@ TEST_F(MainWindowTest, EmptyTableGivesTheRootAlone) {
 }
 
 TEST_F(MainWindowTest, FixtureRowsDuplicatesNullsAndQuotes) {
-  Start({"delete from Labeldemo",
-         "insert into Labeldemo(ID,bintype,demoName,barcode,labdi) values (10,'A','same',NULL,NULL)",
-         "insert into Labeldemo(ID,bintype,demoName,barcode) values (11,'A','same','-')",
-         "insert into Labeldemo(ID,bintype,demoName) values (12,'it''s \\ ; --','q')"});
+  Start(
+      {"delete from Labeldemo",
+       "insert into Labeldemo(ID,bintype,demoName,barcode,labdi) values (10,'A','same',NULL,NULL)",
+       "insert into Labeldemo(ID,bintype,demoName,barcode) values (11,'A','same','-')",
+       "insert into Labeldemo(ID,bintype,demoName) values (12,'it''s \\ ; --','q')"});
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
   ASSERT_EQ(Root()->childCount(), 2);
   QTreeWidgetItem *a = Root()->child(0);

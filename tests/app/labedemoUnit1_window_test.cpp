@@ -3,16 +3,16 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QHeaderView>
-#include <QMap>
-#include <QStandardPaths>
-#include <cmath>
 #include <QLineEdit>
+#include <QMap>
 #include <QScrollBar>
-#include <QTreeWidgetItemIterator>
-#include <algorithm>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <cmath>
 
 #include "MainWindowFixture.h"
 #include "labelprint/prinbarcodeUnit2.h"
@@ -45,9 +45,10 @@ TEST_F(WindowTest, TheWindowNarrowsTo800WithoutSqueezingTheTree) {
     int widest = 0;
     for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it) {
       const QRect r = window->TreeView1->visualItemRect(*it);
-      widest = std::max(widest, r.left() + window->TreeView1->horizontalScrollBar()->value() +
-                                    window->TreeView1->iconSize().width() +
-                                    window->TreeView1->fontMetrics().horizontalAdvance((*it)->text(0)));
+      widest =
+          std::max(widest, r.left() + window->TreeView1->horizontalScrollBar()->value() +
+                               window->TreeView1->iconSize().width() +
+                               window->TreeView1->fontMetrics().horizontalAdvance((*it)->text(0)));
     }
     EXPECT_GE(window->TreeView1->viewport()->width(), widest) << page;
   }
@@ -97,18 +98,21 @@ TEST_F(WindowTest, TheToolBarsFitAtTheDefaultSizeAndAt1024By600) {
       const QRect visible(shown->mapTo(window.get(), QPoint(0, 0)), shown->size());
       int checked = 0;
       for (QWidget *w : bar->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(bar) || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
-                                      qobject_cast<QLineEdit *>(w)))
+        if (!w->isVisibleTo(bar) ||
+            !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+              qobject_cast<QLineEdit *>(w)))
           continue;
-        if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget())) continue;
+        if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+          continue;
         const QRect at(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-        EXPECT_TRUE(visible.contains(at)) << "page " << page << " " << size.width() << "x" << size.height()
-                                          << ": " << w->metaObject()->className() << " "
-                                          << (qobject_cast<QAbstractButton *>(w)
-                                                  ? qobject_cast<QAbstractButton *>(w)->text().toStdString()
-                                                  : std::string())
-                                          << " at " << at.x() << "+" << at.width() << " of "
-                                          << visible.x() << "+" << visible.width();
+        EXPECT_TRUE(visible.contains(at))
+            << "page " << page << " " << size.width() << "x" << size.height() << ": "
+            << w->metaObject()->className() << " "
+            << (qobject_cast<QAbstractButton *>(w)
+                    ? qobject_cast<QAbstractButton *>(w)->text().toStdString()
+                    : std::string())
+            << " at " << at.x() << "+" << at.width() << " of " << visible.x() << "+"
+            << visible.width();
         ++checked;
       }
       EXPECT_GE(checked, page == 0 ? 7 : 11) << page;
@@ -140,7 +144,8 @@ TEST_F(WindowTest, AWrongCheckDigitIsReadableOnTheHighlightedRow) {
   ClickNode(Root());
   ClickCell(1, "barcode");
   platform::DataGrid *grid = window->FlatduDBGrid1;
-  const QRect cell = grid->visualRect(grid->model()->index(1, GridColumnOf("barcode"))).adjusted(2, 2, -2, -2);
+  const QRect cell =
+      grid->visualRect(grid->model()->index(1, GridColumnOf("barcode"))).adjusted(2, 2, -2, -2);
   const QImage shot = grid->viewport()->grab().toImage();
   // The cell's ground is its commonest colour; the text its colour farthest from it.
   QMap<QRgb, int> count;
@@ -156,8 +161,10 @@ TEST_F(WindowTest, AWrongCheckDigitIsReadableOnTheHighlightedRow) {
       best = Contrast(QColor(it.key()), QColor(ground));
       text = QColor(it.key());
     }
-  EXPECT_GE(best, 4.5) << "text " << text.name().toStdString() << " on " << QColor(ground).name().toStdString();
-  EXPECT_GT(text.red(), 2 * std::max(text.green(), text.blue())) << text.name().toStdString() << " is not red";
+  EXPECT_GE(best, 4.5) << "text " << text.name().toStdString() << " on "
+                       << QColor(ground).name().toStdString();
+  EXPECT_GT(text.red(), 2 * std::max(text.green(), text.blue()))
+      << text.name().toStdString() << " is not red";
 }
 
 // "导出…", "导入…" and the preview's "存为PDF" start in the documents folder,
@@ -217,10 +224,12 @@ TEST(HelpFile, SaysWhatTheProgramDoes) {
   QFile file(QStringLiteral(TARVEL_APP_TEST_DATA) + "/../../resources/help.html");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
   const QString help = QString::fromUtf8(file.readAll());
-  for (const char *stale : {"不会自动载入", "不会载入原模板", "得到一张空白页", "送出一张空白页", "显示一张空白页",
-                            "就直接使用它", "给程序所在文件夹写入权限", "5 号", "8 号字", "9 号加粗"})
+  for (const char *stale :
+       {"不会自动载入", "不会载入原模板", "得到一张空白页", "送出一张空白页", "显示一张空白页",
+        "就直接使用它", "给程序所在文件夹写入权限", "5 号", "8 号字", "9 号加粗"})
     EXPECT_FALSE(help.contains(QString::fromUtf8(stale))) << stale;
-  for (const char *said : {"5 磅", "载入这个模板现在保存的内容", "没有要打印的标签。", "Ctrl</kbd>+<kbd>Z",
-                           "删除选中的 3 条记录（商品0002、商品0003、商品0004）？删除将不能恢复!!"})
+  for (const char *said :
+       {"5 磅", "载入这个模板现在保存的内容", "没有要打印的标签。", "Ctrl</kbd>+<kbd>Z",
+        "删除选中的 3 条记录（商品0002、商品0003、商品0004）？删除将不能恢复!!"})
     EXPECT_TRUE(help.contains(QString::fromUtf8(said))) << said;
 }

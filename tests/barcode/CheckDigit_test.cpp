@@ -1,14 +1,14 @@
 // Check digits of EAN-8, UPC-A and EAN-13 codes; zbar is the judge that a
 // fixed code is one a scanner reads.
-#include <gtest/gtest.h>
-
 #include "barcode/CheckDigit.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 struct Case {
   const char *code;
-  int expected;       // -1: no check digit
+  int expected;  // -1: no check digit
   const char *fixed;
   const char *origin;
 };

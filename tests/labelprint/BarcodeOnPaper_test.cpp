@@ -40,16 +40,19 @@ QImage Raster(const QString &pdf, int dpi, const QString &mode, QTemporaryDir &d
   const QString base = dir.filePath(QStringLiteral("r%1%2").arg(dpi).arg(mode));
   pdfjudge::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), mode,
                                              QStringLiteral("-singlefile"), pdf, base});
-  QImage image(base + (mode == QLatin1String("-mono") ? QStringLiteral(".pbm") : QStringLiteral(".pgm")));
+  QImage image(base +
+               (mode == QLatin1String("-mono") ? QStringLiteral(".pbm") : QStringLiteral(".pgm")));
   return image;
 }
 
 QStringList Scan(const QString &file) {
   QStringList found;
-  const QString out = pdfjudge::Run(
-      QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("-Sdisable"), QStringLiteral("-Sean13.enable"),
-                                  QStringLiteral("-Scode128.enable"), file});
-  for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) found << line.trimmed();
+  const QString out =
+      pdfjudge::Run(QStringLiteral("zbarimg"),
+                    {QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                     QStringLiteral("-Sean13.enable"), QStringLiteral("-Scode128.enable"), file});
+  for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    found << line.trimmed();
   found.removeDuplicates();
   found.sort();
   return found;
@@ -99,7 +102,9 @@ TEST(BarcodeOnPaper, EveryBarcodeOfAFullPageReadsOnEveryRaster) {
   jobs[1].formatOne = false;
   for (int k = 0; k < 28; ++k) {
     const QString ean = Ean13(690102000000LL + 37 * k + 5);
-    jobs[0].descriptors << ean + QStringLiteral(";编号:%1;品名:衬衣;型号:XL-%1;单位:件;产地:本地;单价:%1.50").arg(k);
+    jobs[0].descriptors
+        << ean +
+               QStringLiteral(";编号:%1;品名:衬衣;型号:XL-%1;单位:件;产地:本地;单价:%1.50").arg(k);
     jobs[0].expected << QStringLiteral("EAN-13:") + ean;
     const QString code = QStringLiteral("AB%1-X").arg(100 + k);
     jobs[1].descriptors << code + QStringLiteral(";编号:%1;品名:衬衣;单价:9.90").arg(k);
@@ -131,22 +136,27 @@ TEST(BarcodeOnPaper, EveryBarcodeOfAFullPageReadsOnEveryRaster) {
   for (Job &job : jobs) {
     QString pdfs[2];  // made at 600 dpi, made at 150 dpi
     for (int at : {600, 150}) {
-      const QString pdf = dir.filePath(QStringLiteral("%1-%2.pdf").arg(job.formatOne ? "one" : "two").arg(at));
+      const QString pdf =
+          dir.filePath(QStringLiteral("%1-%2.pdf").arg(job.formatOne ? "one" : "two").arg(at));
       PrintLabelJob(pdf, at, job.descriptors, job.formatOne);
       ASSERT_EQ(pdfjudge::Pages(pdf), 1);
       // pdfimages lists a header of two lines and one line per image.
-      const QString images = pdfjudge::Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-      EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2) << images.toStdString();
+      const QString images =
+          pdfjudge::Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+      EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2)
+          << images.toStdString();
       pdfs[at == 600 ? 0 : 1] = pdf;
     }
     for (const Raster &raster : rasters) {
       const QString pdf = pdfs[raster.madeFor == 600 ? 0 : 1];
       const QString mode = QLatin1String(raster.mode);
-      const QString base = dir.filePath(QStringLiteral("r%1%2%3").arg(raster.dpi).arg(mode).arg(job.formatOne));
+      const QString base =
+          dir.filePath(QStringLiteral("r%1%2%3").arg(raster.dpi).arg(mode).arg(job.formatOne));
       QStringList args = {QStringLiteral("-r"), QString::number(raster.dpi), mode};
       if (raster.firstRowOnly)  // the page's width, the first row's 1.6 in
-        args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
-             << QStringLiteral("-W") << QString::number(raster.dpi * 827 / 100) << QStringLiteral("-H")
+        args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y")
+             << QStringLiteral("0") << QStringLiteral("-W")
+             << QString::number(raster.dpi * 827 / 100) << QStringLiteral("-H")
              << QString::number(raster.dpi * 16 / 10);
       args << QStringLiteral("-singlefile") << pdf << base;
       runs.push_back(std::make_unique<QProcess>());
@@ -167,8 +177,10 @@ TEST(BarcodeOnPaper, ModulesKeepTheirWidthOnAThreeHundredDpiRaster) {
   QTemporaryDir dir;
   const QString code = Ean13(690102800016LL);
   const QString pdf = dir.filePath(QStringLiteral("one.pdf"));
-  PrintLabels(pdf, {code + QStringLiteral(";编号:1;品名:衬衣;型号:XL;单位:件;产地:本地;单价:1.50")}, true);
-  const QImage page = Raster(pdf, 300, QStringLiteral("-mono"), dir).convertToFormat(QImage::Format_Grayscale8);
+  PrintLabels(pdf, {code + QStringLiteral(";编号:1;品名:衬衣;型号:XL;单位:件;产地:本地;单价:1.50")},
+              true);
+  const QImage page =
+      Raster(pdf, 300, QStringLiteral("-mono"), dir).convertToFormat(QImage::Format_Grayscale8);
   ASSERT_FALSE(page.isNull());
   const std::vector<int> modules = EanModules(code);
   ASSERT_EQ(modules.size(), 59u);
@@ -201,5 +213,6 @@ TEST(BarcodeOnPaper, ModulesKeepTheirWidthOnAThreeHundredDpiRaster) {
   const std::vector<int> &runs = lines[lines.size() / 2];
   for (size_t i = 0; i < runs.size(); ++i)
     EXPECT_LE(std::abs(runs[i] - modules[i] * module), 1.0)
-        << (i % 2 ? "space " : "bar ") << i << ": " << runs[i] << " px for " << modules[i] << " modules";
+        << (i % 2 ? "space " : "bar ") << i << ": " << runs[i] << " px for " << modules[i]
+        << " modules";
 }

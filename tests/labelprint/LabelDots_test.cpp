@@ -26,9 +26,8 @@ class LabelDots : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::InstallFontSubstitutions();
-    previous = platform::SetBoxHandler([](const platform::BoxRequest &) {
-      return platform::BoxAnswer::No;
-    });
+    previous = platform::SetBoxHandler(
+        [](const platform::BoxRequest &) { return platform::BoxAnswer::No; });
   }
   void TearDown() override {
     platform::SetPrinter(nullptr);
@@ -37,15 +36,13 @@ class LabelDots : public ::testing::Test {
   // One label of the stock printed on a PDF of dpi dots per inch, bars on
   // its dots when onDots; the PDF's path.
   QString Print(const QString &stock, int dpi, bool onDots, bool formatOne) {
-    const QString pdf = dir.filePath(QStringLiteral("%1-%2-%3-%4.pdf")
-                                         .arg(stock)
-                                         .arg(dpi)
-                                         .arg(onDots)
-                                         .arg(formatOne));
+    const QString pdf = dir.filePath(
+        QStringLiteral("%1-%2-%3-%4.pdf").arg(stock).arg(dpi).arg(onDots).arg(formatOne));
     labelprint::LabelJobOptions options;
     options.stock = *labelprint::FindStock(stock);
     options.dotsPerInch = onDots ? dpi : 0;
-    PrintLabelJob(pdf, dpi, QStringList{"6901028095884;品名:衬衫;规格:L;单价:28"}, formatOne, options);
+    PrintLabelJob(pdf, dpi, QStringList{"6901028095884;品名:衬衫;规格:L;单价:28"}, formatOne,
+                  options);
     return pdf;
   }
   QTemporaryDir dir;
@@ -111,15 +108,13 @@ TEST_F(LabelDots, EveryBarAndSpaceIsAWholeNumberOfPrinterDots) {
     int module;  // dots; 0: the largest that fits, at least the nearest to 1/96 in
   };
   const Case cases[] = {
-      {"a4-4x7", 150, 2},     {"a4-4x7", 203, 2},     {"a4-4x7", 300, 3},
-      {"a4-4x7", 600, 6},
-      {"roll-40x30", 203, 0}, {"roll-40x30", 300, 0}, {"roll-40x30", 600, 0},
-      {"a4-5x13", 600, 0},
+      {"a4-4x7", 150, 2},     {"a4-4x7", 203, 2},     {"a4-4x7", 300, 3},     {"a4-4x7", 600, 6},
+      {"roll-40x30", 203, 0}, {"roll-40x30", 300, 0}, {"roll-40x30", 600, 0}, {"a4-5x13", 600, 0},
   };
   for (const Case &c : cases)
     for (bool formatOne : {true, false}) {
-      SCOPED_TRACE(testing::Message() << c.stock << " at " << c.dpi << " format "
-                                      << (formatOne ? "one" : "two"));
+      SCOPED_TRACE(testing::Message()
+                   << c.stock << " at " << c.dpi << " format " << (formatOne ? "one" : "two"));
       const QImage page = Mono(Print(c.stock, c.dpi, true, formatOne), c.dpi);
       const std::vector<int> runs = BarRuns(page);
       // EAN-13: 30 bars and 29 spaces between the outer guards.
@@ -156,7 +151,8 @@ TEST_F(LabelDots, APdfFileKeepsTheExactModuleOfTheProgram) {
   // width; the bars on dots are. (The check above has teeth.)
   const std::vector<int> exact = BarRuns(Mono(Print("a4-4x7", 203, false, true), 203));
   ASSERT_EQ(exact.size(), 59u);
-  const int g = std::accumulate(exact.begin(), exact.end(), 0, [](int a, int b) { return std::gcd(a, b); });
+  const int g =
+      std::accumulate(exact.begin(), exact.end(), 0, [](int a, int b) { return std::gcd(a, b); });
   EXPECT_EQ(g, 1);
   // The symbol's width is 95 modules of 1/96 in, within a dot.
   EXPECT_NEAR(std::accumulate(exact.begin(), exact.end(), 0), 95 * 203 / 96.0, 1.5);
@@ -222,7 +218,8 @@ TEST_F(LabelDots, CalibrationPageHasCellOutlinesCrossesAndRulers) {
         auto dark = [&](int x, int y) {
           for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-              if (g.valid(x + dx, y + dy) && g.pixelColor(x + dx, y + dy).value() < 128) return true;
+              if (g.valid(x + dx, y + dy) && g.pixelColor(x + dx, y + dy).value() < 128)
+                return true;
           return false;
         };
         EXPECT_TRUE(dark(x0 + static_cast<int>(b.w * 75), y0)) << "top edge " << c << "," << r;
@@ -233,5 +230,42 @@ TEST_F(LabelDots, CalibrationPageHasCellOutlinesCrossesAndRulers) {
         EXPECT_FALSE(dark(x0 + static_cast<int>(b.w * 110), y0 + static_cast<int>(b.h * 110)))
             << "inside " << c << "," << r;
       }
+  }
+}
+
+// The calibration page's caption names the stock as the settings list it
+// (never its internal name) and stays on the page, a 40 mm roll included.
+TEST(CalibrationCaption, NamesTheStockAndStaysOnThePage) {
+  platform::InstallFontSubstitutions();
+  QTemporaryDir dir;
+  for (const char *name : {"a4-4x7", "roll-50x30", "roll-40x30"}) {
+    SCOPED_TRACE(name);
+    const labelprint::LabelStock stock = *labelprint::FindStock(QString::fromLatin1(name));
+    const QString pdf = dir.filePath(QStringLiteral("cal-%1.pdf").arg(QLatin1String(name)));
+    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 600));
+    labelprint::LabelJobOptions o;
+    o.stock = stock;
+    o.offsetXMm = 1.5;
+    TMWPrintObject p;
+    labelprint::ConfigureLabelPrintObject(p);
+    p.SetShowProgress(false);
+    p.SetPreview(false);
+    p.SetShowPrintDialog(false);
+    labelprint::SetStockPage(p, o.stock);
+    p.SetOrientation(poPortrait);
+    ASSERT_TRUE(p.Start());
+    labelprint::DrawCalibrationPage(p, o);
+    p.Quit();
+    platform::SetPrinter(nullptr);
+    const QString text = pdfjudge::Text(pdf);
+    EXPECT_FALSE(text.contains(QString::fromLatin1(name))) << text.toStdString();
+    // The display name's size part ("50×30") and both lines, whole.
+    const QString size = stock.caption.section(QLatin1Char(' '), 1, 1);
+    for (const QString &part :
+         {QStringLiteral("校准页"), size, QStringLiteral("偏移"), QStringLiteral("1.5,")})
+      EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+    const double pageWidth = stock.pageWidthMm * 72 / 25.4;
+    for (const auto &w : pdfjudge::Words(pdf))
+      EXPECT_LE(w.xMax, pageWidth + 0.5) << w.text.toStdString() << " runs off the page";
   }
 }

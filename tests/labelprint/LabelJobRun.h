@@ -13,8 +13,8 @@
 #include "platform/Picture.h"
 #include "platform/PrinterDevice.h"
 
-inline void PrintLabelJob(const QString &pdf, int dpi, const QStringList &descriptors, bool formatOne,
-                          const labelprint::LabelJobOptions &options = {}) {
+inline void PrintLabelJob(const QString &pdf, int dpi, const QStringList &descriptors,
+                          bool formatOne, const labelprint::LabelJobOptions &options = {}) {
   struct Layout : labelprint::LabelLayout {};
   platform::InstallFontSubstitutions();
   platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, dpi));

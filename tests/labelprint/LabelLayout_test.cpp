@@ -1,5 +1,7 @@
 // Label layout judged on the printed PDF: pages, where each text lands,
 // dotted edges, and barcodes a scanner reads.
+#include "labelprint/LabelLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,7 +15,6 @@
 #include "PdfJudge.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
-#include "labelprint/LabelLayout.h"
 #include "platform/Canvas.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBoxes.h"
@@ -81,11 +82,11 @@ namespace {
 QImage Rendered(const QString &pdf, QRectF inches, int dpi = 300) {
   QTemporaryDir dir;
   const QString base = dir.filePath("part");
-  pdfjudge::Run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile",
-                             "-x", QString::number(qRound(inches.x() * dpi)),
-                             "-y", QString::number(qRound(inches.y() * dpi)),
-                             "-W", QString::number(qRound(inches.width() * dpi)),
-                             "-H", QString::number(qRound(inches.height() * dpi)), pdf, base});
+  pdfjudge::Run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", "1", "-l", "1",
+                             "-singlefile", "-x", QString::number(qRound(inches.x() * dpi)), "-y",
+                             QString::number(qRound(inches.y() * dpi)), "-W",
+                             QString::number(qRound(inches.width() * dpi)), "-H",
+                             QString::number(qRound(inches.height() * dpi)), pdf, base});
   return QImage(base + ".pgm").convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -299,8 +300,8 @@ TEST_F(LabelLayoutTest, EveryBarcodeOfAFullPageScansInBothFormats) {
       QStringList found = pdfjudge::Barcodes(pdf, dpi);
       found.sort();
       for (const QString &e : expected)
-        EXPECT_TRUE(found.contains(e)) << e.toStdString() << " at " << dpi << " dpi, format "
-                                       << (formatOne ? "one" : "two");
+        EXPECT_TRUE(found.contains(e))
+            << e.toStdString() << " at " << dpi << " dpi, format " << (formatOne ? "one" : "two");
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     TearDown();
@@ -323,7 +324,8 @@ TEST_F(LabelLayoutTest, SixLinesKeepPriceAndShopNameInsideTheCell) {
       return pdfjudge::Word{0, -1, -1, -1, -1, {}};
     };
     for (int i = 1; i <= n; ++i)
-      EXPECT_NEAR(in(QString("A%1").arg(i)).yMin / 72, y0 + step * i, 0.06) << n << " lines, line " << i;
+      EXPECT_NEAR(in(QString("A%1").arg(i)).yMin / 72, y0 + step * i, 0.06)
+          << n << " lines, line " << i;
     const auto price = in("单价"), shop = in("小店");
     EXPECT_NEAR(price.yMin / 72, y0 + step * n + 0.57, 0.06) << n << " lines";
     EXPECT_NEAR(shop.yMin / 72, y0 + step * n + 0.7, 0.06) << n << " lines";
@@ -331,7 +333,8 @@ TEST_F(LabelLayoutTest, SixLinesKeepPriceAndShopNameInsideTheCell) {
     EXPECT_LE(shop.yMax / 72, cellBottom) << n << " lines";
     QStringList found = pdfjudge::Barcodes(pdf, 300);
     found.sort();
-    EXPECT_EQ(found, (QStringList{"EAN-13:6901028095884", "EAN-13:6901234567892"})) << n << " lines";
+    EXPECT_EQ(found, (QStringList{"EAN-13:6901028095884", "EAN-13:6901234567892"}))
+        << n << " lines";
     TearDown();
   }
 }
@@ -358,7 +361,8 @@ TEST_F(LabelLayoutTest, LongLinesAreClippedAtTheCellsRightEdge) {
   EXPECT_FALSE(text.contains(longLine));
   EXPECT_TRUE(text.contains("很长的店名")) << text.toStdString();
   bool next = false;
-  for (const auto &w : words) next = next || (w.text == "NEXT" && std::abs(w.xMin / 72 - 2.35) < 0.03);
+  for (const auto &w : words)
+    next = next || (w.text == "NEXT" && std::abs(w.xMin / 72 - 2.35) < 0.03);
   EXPECT_TRUE(next);
   EXPECT_TRUE(pdfjudge::Barcodes(pdf, 300).contains("EAN-13:6901028095884"));
 }
@@ -431,10 +435,12 @@ TEST_F(LabelLayoutTest, EanDigitsFitInsideThePictureInBothFormats) {
     if (formatOne) probe.canvas().font().SetSize(10);
     int widest = 0;
     for (int d = 1; d <= 9; ++d)
-      if (probe.canvas().TextWidth(QString::number(d)) > probe.canvas().TextWidth(QString::number(widest)))
+      if (probe.canvas().TextWidth(QString::number(d)) >
+          probe.canvas().TextWidth(QString::number(widest)))
         widest = d;
     const int left = formatOne ? 8 : 0;
-    for (const QString &code : {Ean13(QString(12, QChar('0' + widest))), QString("6901028095884")}) {
+    for (const QString &code :
+         {Ean13(QString(12, QChar('0' + widest))), QString("6901028095884")}) {
       const std::string what = code.toStdString() + (formatOne ? ", format one" : ", format two");
       ASSERT_TRUE(layout.DrawBarcode(code));
       const QImage drawn = scratch.Image();

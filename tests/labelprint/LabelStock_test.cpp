@@ -1,9 +1,10 @@
 // Label stocks: the built-in sheets and rolls fit their pages, the default is
 // the program's own 4 x 7 sheet, and custom stocks survive the settings file.
+#include "labelprint/LabelStock.h"
+
 #include <gtest/gtest.h>
 
 #include "labelprint/LabelLayout.h"
-#include "labelprint/LabelStock.h"
 
 using labelprint::LabelStock;
 
@@ -74,7 +75,8 @@ TEST(LabelStock, DefaultIsTheFourBySevenSheetOfTheLayout) {
 TEST(LabelStock, CheckSaysWhatDoesNotFit) {
   LabelStock s = *labelprint::FindStock("a4-4x10");
   s.columns = 5;  // 5 x 48.5 mm is wider than A4
-  EXPECT_TRUE(labelprint::CheckStock(s).contains(QStringLiteral("右边"))) << labelprint::CheckStock(s).toStdString();
+  EXPECT_TRUE(labelprint::CheckStock(s).contains(QStringLiteral("右边")))
+      << labelprint::CheckStock(s).toStdString();
   s = *labelprint::FindStock("a4-4x10");
   s.gapYMm = 3.0;
   EXPECT_TRUE(labelprint::CheckStock(s).contains(QStringLiteral("下边")));
@@ -92,7 +94,8 @@ TEST(LabelStock, CheckSaysWhatDoesNotFit) {
 TEST(LabelStock, CustomStockRoundTripsThroughItsSetting) {
   for (const LabelStock &b : labelprint::BuiltInStocks()) {
     LabelStock back;
-    ASSERT_TRUE(labelprint::StockFromSetting(labelprint::StockToSetting(b), back)) << b.name.toStdString();
+    ASSERT_TRUE(labelprint::StockFromSetting(labelprint::StockToSetting(b), back))
+        << b.name.toStdString();
     EXPECT_EQ(back.name, QStringLiteral("custom"));
     EXPECT_EQ(back.columns, b.columns);
     EXPECT_EQ(back.rows, b.rows);
@@ -105,9 +108,10 @@ TEST(LabelStock, CustomStockRoundTripsThroughItsSetting) {
     EXPECT_DOUBLE_EQ(back.pageWidthMm, b.pageWidthMm);
   }
   LabelStock kept = labelprint::DefaultStock();
-  for (const char *bad : {"", "1,2,3", "210,297,4,7,50,40,0,0,0,0,2", "210,297,4.5,7,50,40,0,0,0,0,0",
-                          "210,297,x,7,50,40,0,0,0,0,0", "210,297,4,7,50,nan,0,0,0,0,0",
-                          "210,297,99999999999,7,50,40,0,0,0,0,0"}) {
+  for (const char *bad :
+       {"", "1,2,3", "210,297,4,7,50,40,0,0,0,0,2", "210,297,4.5,7,50,40,0,0,0,0,0",
+        "210,297,x,7,50,40,0,0,0,0,0", "210,297,4,7,50,nan,0,0,0,0,0",
+        "210,297,99999999999,7,50,40,0,0,0,0,0"}) {
     EXPECT_FALSE(labelprint::StockFromSetting(QString::fromLatin1(bad), kept)) << bad;
     EXPECT_TRUE(kept.IsDefault());
   }

@@ -33,7 +33,8 @@ struct Word {
 };
 
 inline std::vector<Word> Words(const QString &pdf) {
-  const QString html = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  const QString html =
+      Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
   std::vector<Word> words;
   int page = 0;
   static const QRegularExpression token(
@@ -46,8 +47,10 @@ inline std::vector<Word> Words(const QString &pdf) {
       continue;
     }
     QString text = m.captured(5);
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-        .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     // CJK fonts share glyphs between ideographs and their radicals, so text
     // comes back as either; compatibility normalisation folds them together.
     words.push_back(Word{page, m.captured(1).toDouble(), m.captured(2).toDouble(),
@@ -66,13 +69,16 @@ inline QString Text(const QString &pdf) {
 // Data of every barcode zbarimg finds on the pages, in reading order per page.
 inline QStringList Barcodes(const QString &pdf, int dpi = 300) {
   QTemporaryDir dir;
-  Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                   pdf, dir.filePath(QStringLiteral("page"))});
+  Run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf,
+       dir.filePath(QStringLiteral("page"))});
   QStringList found;
-  const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+  const QStringList pages =
+      QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
   for (const QString &png : pages) {
     const QString out = Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(png)});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) found << line.trimmed();
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      found << line.trimmed();
   }
   return found;
 }

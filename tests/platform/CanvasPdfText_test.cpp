@@ -3,8 +3,6 @@
 // place, pdftotext reads the same text, and pdftoppm gives the same pixels,
 // so the runs keep positions, fonts, colours, spaces and what is drawn over
 // the text.
-#include "platform/Canvas.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/Canvas.h"
 #include "platform/Font.h"
 
 using namespace platform;
@@ -65,7 +64,8 @@ void DrawPage(Canvas &c, int page) {
 }
 
 QString WritePdf(const QString &folder, bool batched) {
-  const QString path = folder + (batched ? QStringLiteral("/runs.pdf") : QStringLiteral("/one.pdf"));
+  const QString path =
+      folder + (batched ? QStringLiteral("/runs.pdf") : QStringLiteral("/one.pdf"));
   QPdfWriter writer(path);
   writer.setResolution(600);
   writer.setPageSize(QPageSize(QPageSize::A4));
@@ -111,8 +111,8 @@ TEST(CanvasPdfTextTest, TextRunsLandWhereSingleTextsLand) {
             QString::fromUtf8(Output("pdftotext", {"-layout", one, "-"})));
 
   for (int page : {1, 2}) {
-    const QStringList args = {"-r", "150", "-gray", "-f", QString::number(page), "-l",
-                              QString::number(page)};
+    const QStringList args = {
+        "-r", "150", "-gray", "-f", QString::number(page), "-l", QString::number(page)};
     const QByteArray pixelsOne = Output("pdftoppm", args + QStringList{one});
     const QByteArray pixelsRuns = Output("pdftoppm", args + QStringList{runs});
     ASSERT_FALSE(pixelsOne.isEmpty());

@@ -1,12 +1,13 @@
 // Data access over the keyed engine: booleans, edit/post/delete touching one
 // row only, nasty values, and files that must not be opened or damaged.
+#include "platform/DataAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "platform/DataAccess.h"
 #include "platform/Exception.h"
 
 using platform::Connection;
@@ -28,7 +29,8 @@ class DataAccessTest : public ::testing::Test {
     db.SetPassword("pw");
     db.Properties() << "encrypted=YES";
     db.Connect();
-    db.Execute("create table t (ID integer not null primary key, a text, b text, flag boolean default 0)");
+    db.Execute(
+        "create table t (ID integer not null primary key, a text, b text, flag boolean default 0)");
     db.Execute("insert into t(a,b) values ('one','x')");
     db.Execute("insert into t(a,b) values ('two','y')");
     db.Execute("insert into t(a,b) values ('three','z')");
@@ -53,10 +55,10 @@ TEST(ReadBoolean, FollowsTheStoredTextRule) {
     QVariant value;
     bool expected;
   } cases[] = {
-      {"Y", true},   {"y", true},      {"YES", true},   {"yes", true},  {"T", true},
-      {"tRuE", true}, {"1", true},     {"-3", true},    {"2.5", true},  {qint64(7), true},
-      {"N", false},  {"no", false},    {"0", false},    {"", false},    {"abc", false},
-      {"F", false},  {QVariant(), false}, {qint64(0), false}, {"0.0", false},
+      {"Y", true},    {"y", true},         {"YES", true},      {"yes", true},  {"T", true},
+      {"tRuE", true}, {"1", true},         {"-3", true},       {"2.5", true},  {qint64(7), true},
+      {"N", false},   {"no", false},       {"0", false},       {"", false},    {"abc", false},
+      {"F", false},   {QVariant(), false}, {qint64(0), false}, {"0.0", false},
   };
   for (const Case &c : cases)
     EXPECT_EQ(platform::ReadBoolean(c.value), c.expected) << c.value.toString().toStdString();
@@ -94,8 +96,10 @@ TEST_F(DataAccessTest, StatementWithoutResultLeavesNoRows) {
 
 TEST_F(DataAccessTest, PostWritesOnlyTheEditedFieldOfTheCurrentRow) {
   const QString nasty[] = {
-      "it's", "a''b", "back\\slash\\", "x'); drop table t; --", "' or 1=1 --",
-      QString(10000, QChar(u'条')), "line\nbreak", "\"double\"",
+      "it's",          "a''b",
+      "back\\slash\\", "x'); drop table t; --",
+      "' or 1=1 --",   QString(10000, QChar(u'条')),
+      "line\nbreak",   "\"double\"",
   };
   for (const QString &value : nasty) {
     Query q(&db);

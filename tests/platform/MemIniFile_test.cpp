@@ -1,6 +1,8 @@
 // The ini file format: UTF-16 LE with BOM, CRLF, one empty line after each
 // section, case-insensitive names, first '=' splits; files in UTF-8 or
 // UTF-16 of either order read as such.
+#include "platform/MemIniFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include "platform/Exception.h"
-#include "platform/MemIniFile.h"
 
 using platform::MemIniFile;
 
@@ -47,7 +48,8 @@ TEST(MemIniFile, WritesUtf16WithBomCrlfAndEmptyLineAfterEachSection) {
 TEST(MemIniFile, ValuesRoundTripExactly) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.ini");
-  const QString values[] = {"a=b=c", "x;y", ";leading", "  padded  ", "[notasection]", "", "Tarvel科技：5550123"};
+  const QString values[] = {"a=b=c",         "x;y", ";leading",           "  padded  ",
+                            "[notasection]", "",    "Tarvel科技：5550123"};
   int i = 0;
   {
     MemIniFile ini(path);
@@ -82,8 +84,9 @@ TEST(MemIniFile, BooleansAreWholeNumbers) {
     const char *stored;
     bool def;
     bool expected;
-  } cases[] = {{"1", false, true}, {"0", true, false}, {"-2", false, true}, {"abc", true, true},
-               {"abc", false, false}, {"", true, true}, {" 0 ", true, false}, {"1.5", false, false}};
+  } cases[] = {{"1", false, true},   {"0", true, false},    {"-2", false, true},
+               {"abc", true, true},  {"abc", false, false}, {"", true, true},
+               {" 0 ", true, false}, {"1.5", false, false}};
   for (const Case &c : cases) {
     MemIniFile ini("/nonexistent/x.ini");
     ini.SetText(QString("[falbes]\r\nbardformat=%1\r\n").arg(c.stored));
@@ -98,7 +101,8 @@ TEST(MemIniFile, EachEncodingIsReadAsItselfAndUnreadableTextIsFlagged) {
   auto utf16 = [&](bool big) {
     QByteArray b;
     for (QChar c : text) {
-      const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+      const char hi = static_cast<char>(c.unicode() >> 8),
+                 lo = static_cast<char>(c.unicode() & 0xFF);
       b.append(big ? hi : lo).append(big ? lo : hi);
     }
     return b;
@@ -160,4 +164,26 @@ TEST(MemIniFile, UnwritablePathRaisesAndKeepsNothingHalfWritten) {
   ini.WriteString("s", "k", "v");
   EXPECT_THROW(ini.UpdateFile(), platform::Exception);
   EXPECT_EQ(ReadBytes(dir.filePath("file")), "x");
+}
+
+TEST(MemIniFile, AFewBadBytesInUtf8AreLostAloneNotTheWholeText) {
+  const QString name = "小店；电话=5550199";
+  const QByteArray utf8 = name.toUtf8();
+  struct Case {
+    const char *what;
+    QByteArray bytes;
+    QString text;
+    bool lossy;
+  } cases[] = {
+      {"one bad byte", utf8.left(6) + "\xFF" + utf8.mid(6), "小店\uFFFD；电话=5550199", true},
+      {"a cut character", utf8.left(4) + utf8.mid(6), "小\uFFFD；电话=5550199", true},
+      {"marked, one bad byte", "\xEF\xBB\xBF" + utf8 + "\xC0", name + "\uFFFD", true},
+      {"the Chinese code page", QStringEncoder("GB18030")(name), name, false},
+      {"clean UTF-8", utf8, name, false},
+  };
+  for (const Case &c : cases) {
+    bool lossy = !c.lossy;
+    EXPECT_EQ(MemIniFile::Decode(c.bytes, &lossy), c.text) << c.what;
+    EXPECT_EQ(lossy, c.lossy) << c.what;
+  }
 }

@@ -1,14 +1,15 @@
 // Packed pictures keep every pixel in a fraction of the memory; nearest-
 // neighbour scaling keeps every source pixel within one target pixel of its
 // exact size.
+#include "platform/Picture.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
-#include <algorithm>
 #include <QRandomGenerator>
+#include <algorithm>
 
 #include "platform/Canvas.h"
-#include "platform/Picture.h"
 
 using platform::Picture;
 
@@ -20,15 +21,17 @@ QImage Random(int w, int h, int colours, quint32 seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int c = static_cast<int>(rng.bounded(colours));
-      img.setPixel(x, y, colours == 2 ? (c ? qRgb(255, 255, 255) : qRgb(0, 0, 0))
-                                      : qRgb(c % 256, c / 256, 0));
+      img.setPixel(
+          x, y,
+          colours == 2 ? (c ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) : qRgb(c % 256, c / 256, 0));
     }
   return img;
 }
 
 bool SamePixels(const QImage &a, const QImage &b) {
   if (a.size() != b.size()) return false;
-  const QImage ra = a.convertToFormat(QImage::Format_RGB32), rb = b.convertToFormat(QImage::Format_RGB32);
+  const QImage ra = a.convertToFormat(QImage::Format_RGB32),
+               rb = b.convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
       if ((ra.pixel(x, y) & 0xFFFFFF) != (rb.pixel(x, y) & 0xFFFFFF)) return false;
@@ -90,7 +93,8 @@ TEST(ScaledNearest, EverySourcePixelBecomesARunWithinOnePixelOfItsExactWidth) {
     const double exact = double(c.w) / mono.width();
     std::vector<int> run(static_cast<size_t>(mono.width()), 0);
     for (int x = 0; x < c.w; ++x) {
-      const int sx = std::min(mono.width() - 1, static_cast<int>((2 * x + 1) * qint64(mono.width()) / (2 * c.w)));
+      const int sx = std::min(mono.width() - 1,
+                              static_cast<int>((2 * x + 1) * qint64(mono.width()) / (2 * c.w)));
       ++run[static_cast<size_t>(sx)];
     }
     for (int r : run) EXPECT_LE(std::abs(r - exact), 1.0) << c.w;
@@ -101,8 +105,7 @@ TEST(ScaledNearest, EverySourcePixelBecomesARunWithinOnePixelOfItsExactWidth) {
   const QImage rgb = mono.convertToFormat(QImage::Format_RGB32);
   int wrong = 0;
   for (int y = 0; y < four.height(); ++y)
-    for (int x = 0; x < four.width(); ++x)
-      wrong += rgbFour.pixel(x, y) != rgb.pixel(x / 4, y / 4);
+    for (int x = 0; x < four.width(); ++x) wrong += rgbFour.pixel(x, y) != rgb.pixel(x / 4, y / 4);
   EXPECT_EQ(wrong, 0);
 }
 
@@ -136,7 +139,7 @@ TEST(BlackRectangles, CoverEveryBlackPixelOnceAndMergeRepeatedRuns) {
     quint32 seed;
     bool repeatRows, lsb;
   } cases[] = {{61, 23, 1, false, false}, {61, 23, 2, false, true}, {61, 23, 3, false, false},
-               {64, 20, 4, true, false}, {9, 30, 5, true, true}, {131, 12, 6, false, false}};
+               {64, 20, 4, true, false},  {9, 30, 5, true, true},   {131, 12, 6, false, false}};
   for (const auto &c : cases) {
     const quint32 seed = c.seed;
     QImage source = Random(c.w, c.h, 2, seed);

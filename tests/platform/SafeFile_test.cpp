@@ -3,10 +3,8 @@
 // test mounts in its own folder), and the nameless scratch file.
 #include "platform/SafeFile.h"
 
-#include <gtest/gtest.h>
-
-#include "SmallFileSystem.h"
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +15,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <functional>
 #include <cstring>
+#include <functional>
+
+#include "SmallFileSystem.h"
 
 using platform::SafeFile;
 
@@ -41,8 +41,8 @@ mode_t ModeOf(const QString &path) {
 }
 
 QStringList Entries(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool WriteThrough(SafeFile &file, const QByteArray &bytes) {
@@ -180,8 +180,9 @@ TEST(SafeFile, TargetsThatMustNotBeWrittenAreRefusedAndLeftAsTheyWere) {
   const bool root = ::geteuid() == 0;
   // A device like /dev/null, made here: /dev itself is only looked at.
   struct stat null {};
-  const bool device = root && ::stat("/dev/null", &null) == 0 &&
-                      ::mknod(QFile::encodeName(at("null")).constData(), S_IFCHR | 0666, null.st_rdev) == 0;
+  const bool device =
+      root && ::stat("/dev/null", &null) == 0 &&
+      ::mknod(QFile::encodeName(at("null")).constData(), S_IFCHR | 0666, null.st_rdev) == 0;
   if (device) {
     ASSERT_TRUE(link("null", "null-link"));
   }
@@ -198,8 +199,9 @@ TEST(SafeFile, TargetsThatMustNotBeWrittenAreRefusedAndLeftAsTheyWere) {
   Write(at("secret"), "root only");
   ASSERT_TRUE(link("secret", "planted"));
   const passwd *daemon = ::getpwnam("daemon");
-  const bool planted = root && daemon &&
-                       ::lchown(QFile::encodeName(at("planted")).constData(), daemon->pw_uid, daemon->pw_gid) == 0;
+  const bool planted =
+      root && daemon &&
+      ::lchown(QFile::encodeName(at("planted")).constData(), daemon->pw_uid, daemon->pw_gid) == 0;
 
   struct Case {
     const char *target;
@@ -257,7 +259,9 @@ TEST(SafeFile, LinksInASharedStickyFolderAreNotFollowedForOthers) {
   ASSERT_TRUE(QDir().mkdir(own));
   ASSERT_EQ(::chown(QFile::encodeName(own).constData(), nobody->pw_uid, nobody->pw_gid), 0);
   Write(own + "/labels.pdf", "old");
-  ASSERT_EQ(::chown(QFile::encodeName(own + "/labels.pdf").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(
+      ::chown(QFile::encodeName(own + "/labels.pdf").constData(), nobody->pw_uid, nobody->pw_gid),
+      0);
   ASSERT_EQ(::symlink(QFile::encodeName(own + "/labels.pdf").constData(),
                       QFile::encodeName(shared + "/labels.pdf").constData()),
             0);
@@ -272,7 +276,9 @@ TEST(SafeFile, LinksInASharedStickyFolderAreNotFollowedForOthers) {
   EXPECT_TRUE(QFileInfo(shared + "/labels.pdf").isSymLink());
   // A link of nobody's own in its own folder is followed.
   ASSERT_EQ(::symlink("labels.pdf", QFile::encodeName(own + "/link.pdf").constData()), 0);
-  ASSERT_EQ(::lchown(QFile::encodeName(own + "/link.pdf").constData(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(
+      ::lchown(QFile::encodeName(own + "/link.pdf").constData(), nobody->pw_uid, nobody->pw_gid),
+      0);
   EXPECT_EQ(AsNobody([&] {
               SafeFile file(own + "/link.pdf");
               return WriteThrough(file, "new") ? 0 : 1;
@@ -286,7 +292,8 @@ TEST(SafeFile, AFullFileSystemFailsTheFileAndKeepsTheOldOne) {
   ASSERT_TRUE(dir.isValid());
   const QString mountPoint = dir.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(mountPoint);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
 
   const QString old = mountPoint + QStringLiteral("/labels.pdf");
   Write(old, "old contents");
@@ -337,7 +344,8 @@ TEST(SafeFile, AFileInAClosedFolderIsWrittenInPlaceOnlyWhenItsRoomIsThere) {
   // The small file system's top folder is root's, 0755: closed to nobody.
   const QString mountPoint = dir.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(mountPoint);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const passwd *nobody = ::getpwnam("nobody");
   if (!nobody) GTEST_SKIP() << "no user nobody";
   const QString ini = mountPoint + QStringLiteral("/qvu.ini");
@@ -368,6 +376,37 @@ TEST(SafeFile, AFileInAClosedFolderIsWrittenInPlaceOnlyWhenItsRoomIsThere) {
     if (status < 0) GTEST_SKIP() << "cannot run as nobody here";
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(Read(ini), c.status == 0 ? c.data : old);
-    EXPECT_EQ(Entries(mountPoint), c.full ? (QStringList{"filler", "qvu.ini"}) : QStringList{"qvu.ini"});
+    EXPECT_EQ(Entries(mountPoint),
+              c.full ? (QStringList{"filler", "qvu.ini"}) : QStringList{"qvu.ini"});
   }
+}
+
+// Names up to the longest a folder takes (255 bytes here) are written; a name
+// longer is refused when the file is opened, before any work is done.
+TEST(SafeFile, LongNamesAreWrittenOrRefusedAtOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char *what;
+    QString name;
+    bool written;
+  };
+  const Case cases[] = {
+      {"250 letters", QString(246, 'a') + ".pdf", true},
+      {"255 bytes", QString(251, 'b') + ".csv", true},
+      {"85 Chinese characters (255 bytes)", QString(85, QChar(0x6807)), true},
+      {"256 bytes", QString(252, 'c') + ".csv", false},
+      {"86 Chinese characters (258 bytes)", QString(86, QChar(0x6807)), false},
+  };
+  for (const Case &c : cases) {
+    const QString path = dir.filePath(c.name);
+    SafeFile file(path);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    EXPECT_EQ(opened, c.written) << c.what << ": " << file.errorString().toStdString();
+    if (!opened) continue;
+    file.write("labels");
+    EXPECT_TRUE(file.Commit()) << c.what << ": " << file.errorString().toStdString();
+    EXPECT_EQ(Read(path), "labels") << c.what;
+  }
+  EXPECT_EQ(Entries(dir.path()).size(), 3) << "nothing else left behind";
 }

@@ -5,17 +5,20 @@
 // by poppler. The machine's own CUPS and its default printer are never used:
 // CUPS_SERVER, CUPS_SERVERROOT and HOME point into the test's folder before
 // the first printer query of this (separate) test program.
+#include <cups/cups.h>
+#include <signal.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPageRanges>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
-
-#include <cups/cups.h>
-#include <signal.h>
 
 #include "PdfJudge.h"
 #include "PrintTestSupport.h"
@@ -67,16 +70,16 @@ class CupsPrinting : public ::testing::Test {
       QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(sub),
                   d.filePath(QStringLiteral("bin/") + QString::fromLatin1(sub)));
     const QString backend = d.filePath(QStringLiteral("bin/backend/tarvelfile"));
-    ASSERT_TRUE(WriteFile(backend, QStringLiteral(
-                                       "#!/bin/sh\n"
-                                       "# Writes each job's document to the file in the URI.\n"
-                                       "if [ $# -eq 0 ]; then echo 'file tarvelfile \"Unknown\" "
-                                       "\"File\"'; exit 0; fi\n"
-                                       "out=\"${DEVICE_URI#tarvelfile:}\"\n"
-                                       "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; "
-                                       "else cat > \"$out.part\"; fi\n"
-                                       "echo \"$4\" > \"$out.copies\"\n"
-                                       "mv \"$out.part\" \"$out\"\n")));
+    ASSERT_TRUE(
+        WriteFile(backend, QStringLiteral("#!/bin/sh\n"
+                                          "# Writes each job's document to the file in the URI.\n"
+                                          "if [ $# -eq 0 ]; then echo 'file tarvelfile \"Unknown\" "
+                                          "\"File\"'; exit 0; fi\n"
+                                          "out=\"${DEVICE_URI#tarvelfile:}\"\n"
+                                          "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; "
+                                          "else cat > \"$out.part\"; fi\n"
+                                          "echo \"$4\" > \"$out.copies\"\n"
+                                          "mv \"$out.part\" \"$out\"\n")));
     QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                        QFile::ExeOther);
@@ -106,9 +109,10 @@ class CupsPrinting : public ::testing::Test {
 
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
     cupsd_.setWorkingDirectory(root_);
-    cupsd_.start(QStringLiteral("/usr/sbin/cupsd"),
-                 {QStringLiteral("-f"), QStringLiteral("-c"), d.filePath(QStringLiteral("cupsd.conf")),
-                  QStringLiteral("-s"), d.filePath(QStringLiteral("cups-files.conf"))});
+    cupsd_.start(
+        QStringLiteral("/usr/sbin/cupsd"),
+        {QStringLiteral("-f"), QStringLiteral("-c"), d.filePath(QStringLiteral("cupsd.conf")),
+         QStringLiteral("-s"), d.filePath(QStringLiteral("cups-files.conf"))});
     if (!cupsd_.waitForStarted(5000))
       GTEST_SKIP() << "cupsd could not start here (is the cups package installed?): "
                    << cupsd_.errorString().toStdString();
@@ -116,7 +120,7 @@ class CupsPrinting : public ::testing::Test {
     clock.start();
     QString status;
     while (RunTool(QStringLiteral("lpstat"), {QStringLiteral("-h"), socket_, QStringLiteral("-r")},
-               &status) != 0 ||
+                   &status) != 0 ||
            !status.contains(QStringLiteral("scheduler is running"))) {
       if (cupsd_.state() == QProcess::NotRunning || clock.elapsed() > 10000) {
         QFile log(d.filePath(QStringLiteral("log/error_log")));
@@ -130,17 +134,18 @@ class CupsPrinting : public ::testing::Test {
 
     QString out;
     ASSERT_EQ(RunTool(QStringLiteral("lpadmin"),
-                  {QStringLiteral("-h"), socket_, QStringLiteral("-p"), QStringLiteral("tarvel"),
-                   QStringLiteral("-E"), QStringLiteral("-v"),
-                   QStringLiteral("tarvelfile:") + output_, QStringLiteral("-m"),
-                   QStringLiteral("raw")},
-                  &out),
+                      {QStringLiteral("-h"), socket_, QStringLiteral("-p"),
+                       QStringLiteral("tarvel"), QStringLiteral("-E"), QStringLiteral("-v"),
+                       QStringLiteral("tarvelfile:") + output_, QStringLiteral("-m"),
+                       QStringLiteral("raw")},
+                      &out),
               0)
         << out.toStdString();
-    ASSERT_EQ(RunTool(QStringLiteral("lpadmin"), {QStringLiteral("-h"), socket_, QStringLiteral("-d"),
-                                              QStringLiteral("tarvel")},
-                  &out),
-              0)
+    ASSERT_EQ(
+        RunTool(QStringLiteral("lpadmin"),
+                {QStringLiteral("-h"), socket_, QStringLiteral("-d"), QStringLiteral("tarvel")},
+                &out),
+        0)
         << out.toStdString();
 
     // Only now does anything in this program ask for printers.
@@ -184,8 +189,8 @@ class CupsPrinting : public ::testing::Test {
   void AddQueue(const QString &name, const QString &file, const QStringList &model) {
     QString out;
     ASSERT_EQ(Admin(QStringLiteral("lpadmin"),
-                    QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                QStringLiteral("tarvelfile:") + file} +
+                    QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                QStringLiteral("-v"), QStringLiteral("tarvelfile:") + file} +
                         model,
                     &out),
               0)
@@ -206,7 +211,7 @@ class CupsPrinting : public ::testing::Test {
       boxes << r.text;
       return platform::BoxAnswer::Ok;
     });
-    EXPECT_TRUE(labelprint::UseChosenPrinter(name).isEmpty());
+    EXPECT_TRUE(labelprint::UseChosenPrinter(name, *labelprint::FindStock(stock)));
     EXPECT_EQ(platform::Printer().PrinterName(), name);
     dpi = platform::Printer().LogicalDpiX();
     {
@@ -230,8 +235,8 @@ class CupsPrinting : public ::testing::Test {
   }
   QString Jobs(const char *which) {
     QString jobs;
-    Admin(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")},
-          &jobs);
+    Admin(QStringLiteral("lpstat"),
+          {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o")}, &jobs);
     return jobs;
   }
   // A three-page job through the print object, without preview; `hook`
@@ -310,7 +315,8 @@ TEST_F(CupsPrinting, AJobWithoutPreviewArrivesAsOneDocumentWithASheetPerPage) {
   for (int i = 0; i < 3; ++i) {
     QStringList words;
     for (const PdfWord &w : pages[i]) words << w.text;
-    EXPECT_TRUE(words.contains(QStringLiteral("cups%1").arg(i + 1))) << words.join(' ').toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("cups%1").arg(i + 1)))
+        << words.join(' ').toStdString();
   }
   const QImage page3 = RenderPdfPage(output_, 3, 300, QSize(1200, 1200));
   const QRect picture = DarkBox(page3, QRect(0, 450, 1200, 750));
@@ -320,9 +326,9 @@ TEST_F(CupsPrinting, AJobWithoutPreviewArrivesAsOneDocumentWithASheetPerPage) {
 
   QString jobs;
   RunTool(QStringLiteral("lpstat"),
-      {QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("completed"),
-       QStringLiteral("-o")},
-      &jobs);
+          {QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("completed"),
+           QStringLiteral("-o")},
+          &jobs);
   EXPECT_EQ(jobs.count(QStringLiteral("tarvel-")), 1) << "one job: " << jobs.toStdString();
 }
 
@@ -347,15 +353,19 @@ void CupsPrinting::ExpectFaultReported(const std::function<void()> &during, cons
 }
 
 TEST_F(CupsPrinting, AQueueThatRejectsJobsIsReported) {
-  ASSERT_EQ(Admin(QStringLiteral("cupsreject"),
-                  {QStringLiteral("-r"), QStringLiteral("out of labels"), QStringLiteral("tarvel")}),
-            0);
+  ASSERT_EQ(
+      Admin(QStringLiteral("cupsreject"),
+            {QStringLiteral("-r"), QStringLiteral("out of labels"), QStringLiteral("tarvel")}),
+      0);
   ExpectFaultReported(nullptr, "不接受");
 }
 
 TEST_F(CupsPrinting, AQueueDeletedBeforeTheJobEndsIsReported) {
   ExpectFaultReported(
-      [&] { ASSERT_EQ(Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("tarvel")}), 0); },
+      [&] {
+        ASSERT_EQ(
+            Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("tarvel")}), 0);
+      },
       "不存在");
 }
 
@@ -381,11 +391,14 @@ TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
       {1, true, "lpadmin", "不存在"},     {29, true, "lpadmin", "不存在"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3").arg(c.labels).arg(QLatin1String(c.admin))
+    SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3")
+                     .arg(c.labels)
+                     .arg(QLatin1String(c.admin))
                      .arg(c.during ? QStringLiteral("during") : QStringLiteral("before"))
                      .toStdString());
     if (!Printers().contains(QStringLiteral("tarvel"))) {
-      ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("tarvel"), output_, {QStringLiteral("-m"), QStringLiteral("raw")}));
+      ASSERT_NO_FATAL_FAILURE(AddQueue(QStringLiteral("tarvel"), output_,
+                                       {QStringLiteral("-m"), QStringLiteral("raw")}));
     }
     ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
     auto takeAway = [&] {
@@ -448,8 +461,8 @@ TEST_F(CupsPrinting, ASchedulerThatStopsAnsweringIsGivenUpWithAMessage) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
     QStringList boxes;
-    EXPECT_FALSE(PrintThreePages(c.beforeJob ? std::function<void()>() : [&] { FreezeScheduler(); },
-                                 &boxes));
+    EXPECT_FALSE(PrintThreePages(
+        c.beforeJob ? std::function<void()>() : [&] { FreezeScheduler(); }, &boxes));
     ticker.stop();
     ThawScheduler();
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
@@ -494,7 +507,9 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   };
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("tooltmp")));
-  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  ASSERT_TRUE(QDir(dir_.path())
+                  .mkdir(QStringLiteral("runtime"),
+                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   QString err;
   ASSERT_EQ(Admin(QStringLiteral("cupsreject"), {QStringLiteral("tarvel")}), 0);
   EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 3);
@@ -610,29 +625,38 @@ QStringList Codes(int n) {
 }
 }  // namespace
 
-TEST_F(CupsPrinting, AChosenQueueThatHasGoneFallsBackToTheDefaultWithAMessage) {
+// A chosen queue that has gone: the user is asked, and either prints on the
+// default printer or cancels (nothing printed anywhere).
+TEST_F(CupsPrinting, AChosenQueueThatHasGoneAsksToPrintOnTheDefaultOrCancel) {
   const QString other = dir_.filePath(QStringLiteral("out/other.pdf"));
   ASSERT_NO_FATAL_FAILURE(
       AddQueue(QStringLiteral("second"), other, {QStringLiteral("-m"), QStringLiteral("raw")}));
   QStringList boxes;
-  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+  platform::BoxAnswer answer = platform::BoxAnswer::Yes;
+  auto handler = platform::SetBoxHandler([&](const platform::BoxRequest &r) {
     boxes << r.text;
-    return platform::BoxAnswer::Ok;
+    return answer;
   });
-  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("second")).isEmpty());
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("second")));
   EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("second"));
-  EXPECT_TRUE(labelprint::UseChosenPrinter(QString()).isEmpty());
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QString()));
   EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel")) << "系统默认打印机";
-
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
   ASSERT_EQ(Admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("second")}), 0);
-  const QString said = labelprint::UseChosenPrinter(QStringLiteral("second"));
-  EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel"));
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes[0], said);
-  EXPECT_TRUE(said.contains(QStringLiteral("“second”")) && said.contains(QStringLiteral("默认打印机")))
-      << said.toStdString();
 
-  // The label window then prints on the default printer.
+  // 取消: no job.
+  answer = platform::BoxAnswer::No;
+  EXPECT_FALSE(labelprint::UseChosenPrinter(QStringLiteral("second")));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("“second”")) &&
+              boxes[0].contains(QStringLiteral("默认打印机“tarvel”")))
+      << boxes[0].toStdString();
+
+  // Print on the default printer: the label window prints there.
+  answer = platform::BoxAnswer::Yes;
+  EXPECT_TRUE(labelprint::UseChosenPrinter(QStringLiteral("second")));
+  EXPECT_EQ(platform::Printer().PrinterName(), QStringLiteral("tarvel"));
+  EXPECT_EQ(boxes.size(), 2);
   {
     labelprint::TpribarcodeForm2 form;
     form.FPreview = false;
@@ -640,7 +664,7 @@ TEST_F(CupsPrinting, AChosenQueueThatHasGoneFallsBackToTheDefaultWithAMessage) {
     form.exec();
   }
   platform::SetBoxHandler(handler);
-  EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+  EXPECT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
   ASSERT_TRUE(WaitForOutput(30000));
   EXPECT_EQ(pdfjudge::Barcodes(output_), QStringList{QStringLiteral("EAN-13:6901028095884")});
   EXPECT_FALSE(QFile::exists(other));
@@ -666,16 +690,17 @@ TEST_F(CupsPrinting, ARollJobArrivesOnFortyByThirtyPagesThatScanAt203Dpi) {
   EXPECT_NEAR(parts[2].toDouble() * 25.4 / 72, 30.0, 0.25) << size.toStdString();
   // Every page scanned from a 1-bit raster at the printer's resolution.
   QTemporaryDir raster;
-  pdfjudge::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-mono"), QStringLiteral("-r"),
-                                             QStringLiteral("203"), rollOut,
-                                             raster.filePath(QStringLiteral("p"))});
+  pdfjudge::Run(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-mono"), QStringLiteral("-r"), QStringLiteral("203"), rollOut,
+                 raster.filePath(QStringLiteral("p"))});
   QStringList found;
   const QStringList pages =
       QDir(raster.path()).entryList({QStringLiteral("*.pbm")}, QDir::Files, QDir::Name);
   EXPECT_EQ(pages.size(), 10);
   for (const QString &page : pages) {
-    const QString got = pdfjudge::Run(QStringLiteral("zbarimg"),
-                                      {QStringLiteral("-q"), raster.filePath(page)}).trimmed();
+    const QString got =
+        pdfjudge::Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), raster.filePath(page)})
+            .trimmed();
     found << got;
   }
   QStringList expected;
@@ -703,15 +728,161 @@ TEST_F(CupsPrinting, AFullPageOnA150DpiPrinterScansInBlackAndWhiteAndGrey) {
   for (const char *mode : {"-mono", "-gray"}) {
     SCOPED_TRACE(mode);
     QTemporaryDir raster;
-    pdfjudge::Run(QStringLiteral("pdftoppm"), {QLatin1String(mode), QStringLiteral("-r"),
-                                               QStringLiteral("150"), QStringLiteral("-singlefile"),
-                                               out, raster.filePath(QStringLiteral("p"))});
+    pdfjudge::Run(QStringLiteral("pdftoppm"),
+                  {QLatin1String(mode), QStringLiteral("-r"), QStringLiteral("150"),
+                   QStringLiteral("-singlefile"), out, raster.filePath(QStringLiteral("p"))});
     const QStringList files = QDir(raster.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    QStringList found = pdfjudge::Run(QStringLiteral("zbarimg"),
-                                      {QStringLiteral("-q"), raster.filePath(files[0])})
-                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList found =
+        pdfjudge::Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), raster.filePath(files[0])})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     found.sort();
     EXPECT_EQ(found, expected);
   }
+}
+
+// A stock whose page is not the queue's paper is printed only when the user
+// says so: a roll on an A4 queue, an A4 sheet on a roll queue. A queue that
+// does not say its paper (raw) and a matching one are not asked about.
+TEST_F(CupsPrinting, AStockOnOtherPaperIsPrintedOnlyWhenTheUserSaysSo) {
+  for (const auto &[name, ppd] :
+       {std::pair{"roll", kRollPpd}, std::pair{"office", kOffice150Ppd}}) {
+    const QString file = dir_.filePath(QString::fromLatin1(name) + QStringLiteral(".ppd"));
+    ASSERT_TRUE(WriteFile(file, QString::fromLatin1(ppd)));
+    ASSERT_NO_FATAL_FAILURE(
+        AddQueue(QString::fromLatin1(name),
+                 dir_.filePath(QStringLiteral("out/%1.pdf").arg(QLatin1String(name))),
+                 {QStringLiteral("-P"), file}));
+  }
+  struct Case {
+    const char *queue, *stock;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"roll", "roll-40x30", false},  {"office", "a4-4x7", false}, {"tarvel", "roll-40x30", false},
+      {"office", "roll-40x30", true}, {"roll", "a4-4x7", true},    {"roll", "roll-50x30", true},
+  };
+  for (const Case &c : cases) {
+    for (platform::BoxAnswer answer : {platform::BoxAnswer::No, platform::BoxAnswer::Yes}) {
+      SCOPED_TRACE(QStringLiteral("%1 on %2, %3")
+                       .arg(QLatin1String(c.stock), QLatin1String(c.queue))
+                       .arg(answer == platform::BoxAnswer::Yes ? "仍然打印" : "取消")
+                       .toStdString());
+      const labelprint::LabelStock *stock = labelprint::FindStock(QString::fromLatin1(c.stock));
+      ASSERT_NE(stock, nullptr);
+      QStringList boxes;
+      auto handler = platform::SetBoxHandler([&](const platform::BoxRequest &r) {
+        boxes << r.text;
+        return answer;
+      });
+      const bool goOn = labelprint::UseChosenPrinter(QString::fromLatin1(c.queue), *stock);
+      platform::SetBoxHandler(handler);
+      EXPECT_EQ(platform::Printer().PrinterName(), QString::fromLatin1(c.queue));
+      EXPECT_EQ(boxes.size(), c.asked ? 1 : 0) << boxes.join('|').toStdString();
+      EXPECT_EQ(goOn, !c.asked || answer == platform::BoxAnswer::Yes);
+      if (c.asked && !boxes.isEmpty()) {
+        EXPECT_TRUE(boxes[0].contains(labelprint::StockDisplayName(*stock)) &&
+                    !boxes[0].contains(QString::fromLatin1(c.stock)))
+            << "the stock by the name the user sees: " << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("“%1”").arg(QLatin1String(c.queue))))
+            << boxes[0].toStdString();
+      }
+    }
+  }
+}
+
+// Pages 2-3 chosen in the print dialog of a four-page job: the queue gets a
+// document of exactly those pages, and the job carries no page list of its
+// own for the printing system to pick pages from again.
+TEST_F(CupsPrinting, PagesChosenInTheDialogArriveAloneWithNoPageListOnTheJob) {
+  struct Case {
+    const char *how;
+    bool pageList;  // "2-3" typed as a page list, or from 2 to 3
+  };
+  for (const Case &c : {Case{"from-to", false}, Case{"page list", true}}) {
+    SCOPED_TRACE(c.how);
+    QFile::remove(output_);
+    SetPrintDialogRunner([&](QPrintDialog &d) {
+      d.setPrintRange(QAbstractPrintDialog::PageRange);
+      if (c.pageList) {
+        QPageRanges ranges;
+        ranges.addRange(2, 3);
+        d.printer()->setPageRanges(ranges);
+      } else {
+        d.setFromTo(2, 3);
+      }
+      return int(QDialog::Accepted);
+    });
+    QStringList boxes;
+    auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+      boxes << r.text;
+      return platform::BoxAnswer::Ok;
+    });
+    {
+      TMWPrintObject po;
+      po.SetShowProgress(false);
+      po.SetShowPrintDialog(true);
+      po.SetPaperSize(PAPER_A4);
+      ASSERT_TRUE(po.Start());
+      po.SetFontInfo(kSans);
+      for (int i = 1; i <= 4; ++i) {
+        if (i > 1) po.NewPage();
+        po.WriteLine(1, 1, QStringLiteral("cups%1").arg(i));
+      }
+      EXPECT_TRUE(po.Quit());
+    }
+    platform::SetBoxHandler(handler);
+    SetPrintDialogRunner(nullptr);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    ASSERT_TRUE(WaitForOutput(30000));
+    EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("2"));
+    const auto pages = PdfWords(output_);
+    ASSERT_EQ(pages.size(), 2u);
+    QStringList words;
+    for (const auto &page : pages)
+      for (const PdfWord &w : page) words << w.text;
+    EXPECT_EQ(words, (QStringList{QStringLiteral("cups2"), QStringLiteral("cups3")}));
+    // The job as the scheduler keeps it.
+    QString jobs;
+    Admin(QStringLiteral("lpstat"),
+          {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")}, &jobs);
+    const QString id = jobs.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                           .last()
+                           .section(QLatin1Char(' '), 0, 0)
+                           .section(QLatin1Char('-'), -1);
+    const QString test = dir_.filePath(QStringLiteral("job.test"));
+    ASSERT_TRUE(WriteFile(
+        test, QStringLiteral("{ OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                             " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage "
+                             "attributes-natural-language en\n"
+                             " ATTR uri printer-uri $uri\n ATTR integer job-id %1\n"
+                             " ATTR keyword requested-attributes all\n}\n")
+                  .arg(id)));
+    QString attributes;
+    EXPECT_EQ(RunTool(QStringLiteral("ipptool"),
+                      {QStringLiteral("-tv"),
+                       QStringLiteral("ipp://%1/printers/tarvel")
+                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
+                       test},
+                      &attributes),
+              0)
+        << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QStringLiteral("job-id (integer) = ") + id))
+        << attributes.toStdString();
+    EXPECT_FALSE(attributes.contains(QStringLiteral("page-ranges"))) << attributes.toStdString();
+  }
+}
+
+// A calibration page printed straight away: the user is told it was sent.
+TEST_F(CupsPrinting, TheCalibrationPageIsSaidToBeSent) {
+  QStringList boxes;
+  auto handler = platform::SetBoxHandler([&boxes](const platform::BoxRequest &r) {
+    boxes << r.text;
+    return platform::BoxAnswer::Ok;
+  });
+  labelprint::RunCalibrationJob(labelprint::LabelJobOptions(), false);
+  platform::SetBoxHandler(handler);
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("校准页已发送到打印机“tarvel”。")});
+  ASSERT_TRUE(WaitForOutput(30000));
+  EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("1"));
 }

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPageRanges>
-#include <QPrinter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -234,6 +234,43 @@ TEST_F(PrintEnd, PrintDialogRangeAndProgress) {
   EXPECT_TRUE(pages[1].contains(QStringLiteral("body3")));
 }
 
+// A sheet the printer cannot start while a caller prints directly (its
+// NewPage during the print pass) stops the pass: the document is not
+// delivered with its pages run together, and the printer's reason is shown.
+TEST_F(PrintEnd, ASheetThePrinterCannotStartStopsThePrintPass) {
+  // A PDF file whose second sheet cannot begin, once.
+  class SecondSheetFails : public platform::PdfFileDevice {
+   public:
+    using PdfFileDevice::PdfFileDevice;
+
+   protected:
+    bool DeviceOk() override {
+      if (PageNumber() == 2 && !failed_) {
+        failed_ = true;
+        SetError(QStringLiteral("第二页无法开始"));
+        return false;
+      }
+      return true;
+    }
+
+   private:
+    bool failed_ = false;
+  };
+  platform::SetPrinter(std::make_unique<SecondSheetFails>(PdfPath(), 300));
+  ASSERT_TRUE(po_->Start());
+  RecordPages(1);
+  // The caller feeds two sheets of its own while the pass prints.
+  po_->OnFirstPage = [&](QObject *) {
+    po_->NewPage();
+    po_->NewPage();
+  };
+  EXPECT_FALSE(po_->Quit());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("第二页无法开始"));
+  EXPECT_FALSE(Printed()) << "nothing delivered";
+  EXPECT_EQ(po_->PagesDelivered(), 0);
+}
+
 // A page list chosen in the print dialog prints exactly those pages, each
 // once, and is taken off the printer so that nothing picks pages again.
 TEST_F(PrintEnd, PrintDialogPageListPrintsThosePagesOnce) {
@@ -261,8 +298,7 @@ TEST_F(PrintEnd, PrintDialogPageListPrintsThosePagesOnce) {
     std::vector<int> progress;
     bool rangesLeft = true;
     po_->OnFirstPage = [&](QObject *) {
-      rangesLeft = !printer->pageRanges().isEmpty() ||
-                   printer->printRange() != QPrinter::AllPages;
+      rangesLeft = !printer->pageRanges().isEmpty() || printer->printRange() != QPrinter::AllPages;
       QObject::connect(po_->ProgressBar->PrintBar, &QProgressBar::valueChanged,
                        [&](int v) { progress.push_back(v); });
     };
@@ -345,8 +381,8 @@ TEST_F(PrintEnd, CancelWhileRecordingUnderAModalWindow) {
   QTimer::singleShot(0, [&] {
     ASSERT_TRUE(po_->Start());
     TPrintBarForm *bar = po_->ProgressBar;
-    owned = bar->windowHandle() &&
-            bar->windowHandle()->transientParent() == labelWindow.windowHandle();
+    owned =
+        bar->windowHandle() && bar->windowHandle()->transientParent() == labelWindow.windowHandle();
     for (int i = 1; i <= 20 && po_->PrintingStatus(); ++i) {
       RecordPages(1);
       if (i == 5) {
@@ -368,7 +404,9 @@ TEST_F(PrintEnd, CancelWhileRecordingUnderAModalWindow) {
 
 TEST_F(PrintEnd, EventsFireInOrder) {
   std::vector<std::string> events;
-  auto note = [&](const char *name) { return [&events, name](QObject *) { events.push_back(name); }; };
+  auto note = [&](const char *name) {
+    return [&events, name](QObject *) { events.push_back(name); };
+  };
   po_->OnNewPage = note("OnNewPage");
   po_->AfterNewPage = note("AfterNewPage");
   po_->BeforePrint = note("BeforePrint");
@@ -379,9 +417,9 @@ TEST_F(PrintEnd, EventsFireInOrder) {
   ASSERT_TRUE(po_->Start());
   RecordPages(2);
   po_->Quit();
-  EXPECT_EQ(events, (std::vector<std::string>{"OnNewPage", "AfterNewPage", "OnNewPage",
-                                              "BeforePrint", "OnFirstPage", "OnLastPage",
-                                              "AfterPrint", "PrintDone"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"OnNewPage", "AfterNewPage", "OnNewPage", "BeforePrint",
+                                      "OnFirstPage", "OnLastPage", "AfterPrint", "PrintDone"}));
 }
 
 // A page starts from what earlier replays left; a text box draws its fill,

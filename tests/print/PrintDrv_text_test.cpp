@@ -308,8 +308,7 @@ TEST_F(TextRecording, TextWithoutBlanksWrapsBetweenCharacters) {
       {QString(), "surrogate pairs and combining marks"},
   };
   for (int i = 0; i < 10000; ++i) rows[0].text += QChar(0x4E00 + (i * 37) % 20000);
-  for (int i = 0; i < 300; ++i)
-    rows[1].text += QStringLiteral("汉字ABC%1").arg(i);
+  for (int i = 0; i < 300; ++i) rows[1].text += QStringLiteral("汉字ABC%1").arg(i);
   for (int i = 0; i < 400; ++i)
     rows[3].text += QString::fromUcs4(U"\U00020000e\u0301\u4E2D").mid(i % 2 * 2);
   for (const Row &r : rows) {

@@ -91,8 +91,8 @@ std::string KindList(const std::vector<CommandSet> &kinds) {
 QImage RenderPdfPage(const QString &pdf, int page, int dpi, QSize area) {
   QTemporaryDir dir;
   const QString prefix = dir.filePath(QStringLiteral("page"));
-  QStringList args{QStringLiteral("-r"),  QString::number(dpi),  QStringLiteral("-gray"),
-                   QStringLiteral("-f"),  QString::number(page), QStringLiteral("-l"),
+  QStringList args{QStringLiteral("-r"),  QString::number(dpi),         QStringLiteral("-gray"),
+                   QStringLiteral("-f"),  QString::number(page),        QStringLiteral("-l"),
                    QString::number(page), QStringLiteral("-singlefile")};
   if (area.isValid())
     args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y")

@@ -1,7 +1,8 @@
 // Reading and writing record files: encodings, separators, quoting, and the
 // refusal of bad rows with their line and column.
-#include <gtest/gtest.h>
+#include "store/LabelCsv.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include "store/LabelCsv.h"
 #include "store/dataUnit1.h"
 
 namespace {
@@ -78,7 +78,8 @@ TEST(LabelCsv, BadRowsAreRefusedWithLineAndColumn) {
   const store::LabelCsvResult r = store::ReadLabelCsv(bytes, "类");
   ASSERT_EQ(r.errors.size(), 4) << r.errors.join("\n").toStdString();
   EXPECT_TRUE(r.errors[0].startsWith("第 3 行“打印数量”")) << r.errors[0].toStdString();
-  EXPECT_TRUE(r.errors[1].startsWith("第 4 行：“条形码数据”最多 255 个字符")) << r.errors[1].toStdString();
+  EXPECT_TRUE(r.errors[1].startsWith("第 4 行：“条形码数据”最多 255 个字符"))
+      << r.errors[1].toStdString();
   EXPECT_TRUE(r.errors[2].startsWith("第 5 行“打印数量”")) << r.errors[2].toStdString();
   EXPECT_TRUE(r.errors[3].startsWith("第 6 行“打印”")) << r.errors[3].toStdString();
 }
@@ -111,7 +112,9 @@ TEST(LabelCsv, WrittenFileReadsBackTheSameRecords) {
   store::LabelRecord a;
   a.yesprn = true;
   a.printzan = 12;
-  const char *values[] = {"模板,1", "6901028095884", "标题\"引号\"", "-", "品名:衬衣\r\n第二行", "型号", " 空格 ", "产地", "单价:¥12.50", "成衣类"};
+  const char *values[] = {
+      "模板,1", "6901028095884", "标题\"引号\"", "-",           "品名:衬衣\r\n第二行",
+      "型号",   " 空格 ",        "产地",         "单价:¥12.50", "成衣类"};
   for (int c = store::lcDemoName; c < store::kLabelColumnCount; ++c)
     a.text[c] = QString::fromUtf8(values[c - store::lcDemoName]);
   const QByteArray bytes = store::LabelCsvBytes({a});
@@ -149,8 +152,8 @@ TEST(CsvFile, OnlyRegularFilesOfAtMost64MbAreRead) {
     QString path;
     const char *says;  // nullptr: read
   } cases[] = {
-      {"/dev/zero", "不是普通文件"},      // would grow without end
-      {fifo, "不是普通文件"},             // no writer: would wait for ever
+      {"/dev/zero", "不是普通文件"},  // would grow without end
+      {fifo, "不是普通文件"},         // no writer: would wait for ever
       {dir.path(), "不是普通文件"},
       {big, "超过 64 MB"},
       {dir.filePath("missing.csv"), "无法读取文件"},
@@ -174,7 +177,8 @@ TEST(LabelCsv, ReadingStopsAtTheRecordCap) {
   for (int i = 0; i < 10; ++i) bytes += "t" + QByteArray::number(i) + "\n";
   const store::LabelCsvResult r = store::ReadLabelCsv(bytes, "类", 4);
   ASSERT_EQ(r.errors.size(), 1) << r.errors.join("\n").toStdString();
-  EXPECT_TRUE(r.errors[0].startsWith("第 6 行：一个文件最多 4 条记录")) << r.errors[0].toStdString();
+  EXPECT_TRUE(r.errors[0].startsWith("第 6 行：一个文件最多 4 条记录"))
+      << r.errors[0].toStdString();
   EXPECT_TRUE(r.records.empty()) << "nothing half-read";
   EXPECT_TRUE(store::ReadLabelCsv(bytes, "类", 10).errors.isEmpty());
 }
@@ -184,7 +188,8 @@ TEST(LabelCsv, ReadingStopsAtTheRecordCap) {
 TEST(CsvTable, MixedEncodingsAreRefusedNamingTheFirstLineThatDoesNotFit) {
   const QByteArray utf8Rows =
       QStringLiteral("衬衣,品名:衬衣\n裤子,品名:裤子\n帽子,产地:本地服装厂\n").toUtf8();
-  const QByteArray gbRows = Gb18030(QStringLiteral("衬衣,品名:衬衣\n裤子,品名:裤子\n帽子,产地:本地服装厂\n"));
+  const QByteArray gbRows =
+      Gb18030(QStringLiteral("衬衣,品名:衬衣\n裤子,品名:裤子\n帽子,产地:本地服装厂\n"));
   ASSERT_FALSE(gbRows.isEmpty());
   struct {
     QByteArray bytes;
@@ -195,8 +200,10 @@ TEST(CsvTable, MixedEncodingsAreRefusedNamingTheFirstLineThatDoesNotFit) {
        "第 5 行的编码是 GB18030", "one GBK row in a UTF-8 file"},
       {"a,b\r\n" + gbRows + QStringLiteral("中文的一行,品名:衬衣\r\n").toUtf8() + gbRows,
        "第 5 行的编码是 UTF-8", "one UTF-8 row in a GBK file"},
-      {"\xEF\xBB\xBF" "a,b\n" + utf8Rows + "x,\xFF\xFE\n", "第 5 行：文件既不是 UTF-8 也不是 GB18030",
-       "a UTF-8 BOM and bytes that are no UTF-8"},
+      {"\xEF\xBB\xBF"
+       "a,b\n" +
+           utf8Rows + "x,\xFF\xFE\n",
+       "第 5 行：文件既不是 UTF-8 也不是 GB18030", "a UTF-8 BOM and bytes that are no UTF-8"},
       {"a,b\n" + utf8Rows + "x\ry,\x80\x80\n", "第 6 行：文件既不是 UTF-8 也不是 GB18030",
        "a line in neither, after UTF-8 lines and a CR alone"},
   };
@@ -211,7 +218,8 @@ TEST(CsvTable, MixedEncodingsAreRefusedNamingTheFirstLineThatDoesNotFit) {
   }
   // Either encoding alone is read as it is, a UTF-8 line with an even
   // number of Chinese characters (valid GB18030 bytes too) included.
-  EXPECT_EQ(store::ReadCsv("a,b\n" + utf8Rows + QStringLiteral("中文,-\n").toUtf8()).encoding, "UTF-8");
+  EXPECT_EQ(store::ReadCsv("a,b\n" + utf8Rows + QStringLiteral("中文,-\n").toUtf8()).encoding,
+            "UTF-8");
   const store::CsvTable gb = store::ReadCsv("a,b\n" + gbRows + "x,\xA3\xA4\n");
   EXPECT_EQ(gb.encoding, "GB18030");
   EXPECT_EQ(gb.rows.back().fields, (QStringList{"x", "￥"}));
@@ -232,11 +240,11 @@ TEST(LabelCsv, FormulaCellsAreExportedAsTextAndImportedExactly) {
       {"@SUM(A1:A9)", true},
       {"\t=1+1", true},
       {"\r=1+1", true},
-      {"'=1+1", true},    // would otherwise read back as "=1+1"
+      {"'=1+1", true},  // would otherwise read back as "=1+1"
       {"''@x", true},
-      {"-5", false},      // a plain number is no formula
+      {"-5", false},  // a plain number is no formula
       {"+3.20", false},
-      {"-", false},       // the empty line
+      {"-", false},  // the empty line
       {"'quoted", false},
       {"单价:28", false},
   };
@@ -311,7 +319,8 @@ TEST(LabelCsv, TextsFollowTheOneRuleForStoredTexts) {
   a.text[store::lcCxinho] = QString(store::kMaxStoredTextLength + 1, QChar(u'型'));
   const store::LabelCsvResult refused = store::ReadLabelCsv(store::LabelCsvBytes({a}), "x");
   ASSERT_EQ(refused.errors.size(), 1);
-  EXPECT_EQ(refused.errors[0], "第 2 行：" + store::StoredTextProblem("cxinho", a[store::lcCxinho]));
+  EXPECT_EQ(refused.errors[0],
+            "第 2 行：" + store::StoredTextProblem("cxinho", a[store::lcCxinho]));
   EXPECT_EQ(refused.errors[0], "第 2 行：“型号(第四行)”最多 255 个字符，这段文字有 256 个。");
 }
 
@@ -324,7 +333,8 @@ TEST(LabelCsv, BarcodesASpreadsheetChangedAreRefusedOrWarnedAbout) {
       {"6.90103E+12", "第 2 行“条形码数据”：“6.90103E+12”是表格软件改成科学计数法的数字", nullptr},
       {"\"6,90103E+12\"", "第 2 行“条形码数据”：“6,90103E+12”", nullptr},
       {"1E+12", "第 2 行“条形码数据”", nullptr},
-      {"69010280958", nullptr, "“69010280958”有 11 位数字，商品条码应是 8、12 或 13 位：可能是表格软件去掉了开头的 0"},
+      {"69010280958", nullptr,
+       "“69010280958”有 11 位数字，商品条码应是 8、12 或 13 位：可能是表格软件去掉了开头的 0"},
       {"123", nullptr, "有 3 位数字"},
       {"6901028095884", nullptr, nullptr},
       {"036000291450", nullptr, nullptr},
@@ -345,7 +355,8 @@ TEST(LabelCsv, BarcodesASpreadsheetChangedAreRefusedOrWarnedAbout) {
     if (c.warning) {
       ASSERT_EQ(r.warnings.size(), 1) << c.code;
       EXPECT_TRUE(r.warnings[0].startsWith("第 2 行“条形码数据”")) << r.warnings[0].toStdString();
-      EXPECT_TRUE(r.warnings[0].contains(QString::fromUtf8(c.warning))) << r.warnings[0].toStdString();
+      EXPECT_TRUE(r.warnings[0].contains(QString::fromUtf8(c.warning)))
+          << r.warnings[0].toStdString();
     } else {
       EXPECT_TRUE(r.warnings.isEmpty()) << c.code << ": " << r.warnings.join("\n").toStdString();
     }
@@ -354,13 +365,15 @@ TEST(LabelCsv, BarcodesASpreadsheetChangedAreRefusedOrWarnedAbout) {
 
 TEST(LabelCsv, CellsQuotedInMessagesAreCut) {
   const QByteArray huge(10 * 1024 * 1024, 'z');
-  const store::LabelCsvResult r = store::ReadLabelCsv(
-      "打印," + huge + "\n", "x");  // an unknown column name of 10 MB
+  const store::LabelCsvResult r =
+      store::ReadLabelCsv("打印," + huge + "\n", "x");  // an unknown column name of 10 MB
   ASSERT_EQ(r.errors.size(), 1);
   EXPECT_LT(r.errors[0].size(), 200) << r.errors[0].left(300).toStdString();
   EXPECT_TRUE(r.errors[0].contains(QString(store::kCsvQuotedLength, 'z') + "…"));
-  const store::LabelCsvResult rows = store::ReadLabelCsv(
-      "打印,打印数量,模板名,条形码数据\n" + huge + ",1,a,1\nY," + huge + ",b,1\nY,1,c," + huge + "\n", "x");
+  const store::LabelCsvResult rows =
+      store::ReadLabelCsv("打印,打印数量,模板名,条形码数据\n" + huge + ",1,a,1\nY," + huge +
+                              ",b,1\nY,1,c," + huge + "\n",
+                          "x");
   ASSERT_EQ(rows.errors.size(), 3) << rows.errors.join("\n").left(2000).toStdString();
   for (const QString &e : rows.errors) EXPECT_LT(e.size(), 200) << e.left(300).toStdString();
 }

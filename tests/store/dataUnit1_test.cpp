@@ -1,8 +1,9 @@
 // The data module's opening sequence on real keyed files in a temporary
 // program folder: first start, second start, upgrade of an old table, empty
 // file, and files it must refuse without touching them.
-#include <gtest/gtest.h>
+#include "store/dataUnit1.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include "platform/Exception.h"
-#include "store/dataUnit1.h"
 
 using store::TDataModule2;
 
@@ -74,12 +74,18 @@ TEST_F(DataModuleTest, FirstStartCreatesFolderFileAndSixSeedRows) {
   const auto rows = Rows(dm);
   ASSERT_EQ(rows.size(), 6u);
   const QStringList expected[6] = {
-      {"成衣类", "123456780", "-", "编号:001", "品名:衣服", "型号:小号", "单位:件", "产地:本地服装厂", "模板1", "单价:28"},
-      {"成衣类", "123456781", "-", "-", "品名:裤子", "-", "单位:条", "产地:本地服装厂", "模板2", "单价:30"},
-      {"成衣类", "123456782", "-", "品名:衬衣", "成份:棉线", "款号:小号", "尺码:78公分", "产地:本地服装厂", "模板3", "单价:90"},
-      {"电脑类", "123456783", "-", "编号:003", "品名:台试机", "型号:s-234-s", "-", "-", "模板1", "单价:4300元"},
-      {"电脑类", "123456784", "-", "编号:003", "品名:笔记本", "型号:iu-432-23", "-", "-", "模板2", "单价:6800元"},
-      {"家电类", "123456785", "-", "品名:电视机", "型号:20寸", "-", "单位:台", "-", "模板1", "单价:460"},
+      {"成衣类", "123456780", "-", "编号:001", "品名:衣服", "型号:小号", "单位:件",
+       "产地:本地服装厂", "模板1", "单价:28"},
+      {"成衣类", "123456781", "-", "-", "品名:裤子", "-", "单位:条", "产地:本地服装厂", "模板2",
+       "单价:30"},
+      {"成衣类", "123456782", "-", "品名:衬衣", "成份:棉线", "款号:小号", "尺码:78公分",
+       "产地:本地服装厂", "模板3", "单价:90"},
+      {"电脑类", "123456783", "-", "编号:003", "品名:台试机", "型号:s-234-s", "-", "-", "模板1",
+       "单价:4300元"},
+      {"电脑类", "123456784", "-", "编号:003", "品名:笔记本", "型号:iu-432-23", "-", "-", "模板2",
+       "单价:6800元"},
+      {"家电类", "123456785", "-", "品名:电视机", "型号:20寸", "-", "单位:台", "-", "模板1",
+       "单价:460"},
   };
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(rows[i].id, i + 1);
@@ -105,7 +111,8 @@ TEST_F(DataModuleTest, FileIsUnreadableWithoutTheKey) {
 
   sqlite3 *db = nullptr;
   ASSERT_EQ(sqlite3_open(DbPath().toUtf8().constData(), &db), SQLITE_OK);
-  EXPECT_NE(sqlite3_exec(db, "select count(*) from Labeldemo", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(db, "select count(*) from Labeldemo", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(db);
 }
 
@@ -124,12 +131,13 @@ TEST_F(DataModuleTest, SecondStartAddsNothing) {
 }
 
 TEST_F(DataModuleTest, OldTableWithoutCopiesColumnIsUpgraded) {
-  MakeKeyedFile(DbPath(), "8142",
-                {"CREATE TABLE Labeldemo (ID INTEGER NOT NULL PRIMARY KEY,bintype char(50) not null,"
-                 "labdi char(50) default '-',barcode CHAR(50) default '-',demoName char(50) default '-',"
-                 "yesprn boolean default 0,wanlin char(15))",
-                 "insert into Labeldemo(bintype,barcode) values ('老','1')",
-                 "insert into Labeldemo(bintype,barcode) values ('老','2')"});
+  MakeKeyedFile(
+      DbPath(), "8142",
+      {"CREATE TABLE Labeldemo (ID INTEGER NOT NULL PRIMARY KEY,bintype char(50) not null,"
+       "labdi char(50) default '-',barcode CHAR(50) default '-',demoName char(50) default '-',"
+       "yesprn boolean default 0,wanlin char(15))",
+       "insert into Labeldemo(bintype,barcode) values ('老','1')",
+       "insert into Labeldemo(bintype,barcode) values ('老','2')"});
   TDataModule2 dm(folder);
   dm.DataModuleCreate();
   EXPECT_TRUE(dm.ColumnExists("Labeldemo", "printzan"));
@@ -142,7 +150,10 @@ TEST_F(DataModuleTest, OldTableWithoutCopiesColumnIsUpgraded) {
 
 TEST_F(DataModuleTest, EmptyFileIsLeftAlone) {
   QDir().mkpath(folder + "qvsdat");
-  { QFile f(DbPath()); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+  {
+    QFile f(DbPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
   TDataModule2 dm(folder);
   EXPECT_NO_THROW(dm.DataModuleCreate());
   EXPECT_FALSE(dm.ColumnExists("Labeldemo", "printzan"));
@@ -156,10 +167,15 @@ TEST_F(DataModuleTest, ForeignFilesRaiseAndStayByteForByte) {
     std::function<void()> make;
   } cases[] = {
       {"keyed with another password",
-       [&] { MakeKeyedFile(DbPath(), "other", {"create table x(a)", "insert into x values (1)"}); }},
+       [&] {
+         MakeKeyedFile(DbPath(), "other", {"create table x(a)", "insert into x values (1)"});
+       }},
       {"plain, without key",
-       [&] { MakeKeyedFile(DbPath(), "", {"create table x(a)", "insert into x values (1)"}); }},
-      {"not a database", [&] {
+       [&] {
+         MakeKeyedFile(DbPath(), "", {"create table x(a)", "insert into x values (1)"});
+       }},
+      {"not a database",
+       [&] {
          QDir().mkpath(folder + "qvsdat");
          QFile f(DbPath());
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));

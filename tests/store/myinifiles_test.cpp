@@ -1,7 +1,8 @@
 // The settings object: an access writes the whole file back when done if its
 // bytes would change, and a failure to write is shown, not thrown.
-#include <gtest/gtest.h>
+#include "store/myinifiles.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <functional>
 
 #include "platform/MessageBoxes.h"
-#include "store/myinifiles.h"
 
 using store::TMyIniFile;
 
@@ -71,13 +71,19 @@ TEST(TMyIniFile, OnlyAnAccessThatChangesTheBytesWritesTheFile) {
   };
   const Case cases[] = {
       {"reading", [](TMyIniFile &ini) { ini.ReadString("falbes", "gongmi", "d"); }, false},
-      {"writing the same value", [](TMyIniFile &ini) { ini.WriteString("falbes", "gongmi", "小店"); }, false},
-      {"writing a new value", [](TMyIniFile &ini) { ini.WriteString("falbes", "gongmi", "大店"); }, true},
-      {"a key of the same name in other case", [](TMyIniFile &ini) { ini.WriteString("FALBES", "GONGMI", "大店"); }, false},
+      {"writing the same value",
+       [](TMyIniFile &ini) { ini.WriteString("falbes", "gongmi", "小店"); }, false},
+      {"writing a new value", [](TMyIniFile &ini) { ini.WriteString("falbes", "gongmi", "大店"); },
+       true},
+      {"a key of the same name in other case",
+       [](TMyIniFile &ini) { ini.WriteString("FALBES", "GONGMI", "大店"); }, false},
       {"a new key", [](TMyIniFile &ini) { ini.WriteBool("falbes", "bardformat", false); }, true},
   };
   for (const Case &c : cases) {
-    { TMyIniFile ini(path); c.access(ini); }
+    {
+      TMyIniFile ini(path);
+      c.access(ini);
+    }
     const ino_t after = inode();
     EXPECT_EQ(after != before, c.written) << c.what;
     before = after;

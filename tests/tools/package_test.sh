@@ -55,4 +55,25 @@ echo "tarvel-label runs from the package; its database: ${db#$tmp/}"
 printf '6901028095884;x;-\n' | QT_QPA_PLATFORM=offscreen HOME=$tmp/home \
   "$root/usr/bin/tarvel-label-batch" --shop S --pdf "$tmp/one.pdf" --dpi 100
 [ -s "$tmp/one.pdf" ] || { echo "the packaged tarvel-label-batch wrote nothing"; exit 1; }
+# Purging removes the data a root run of an earlier version left beside the
+# program, and the folder when nothing else is in it; the maintainer script
+# runs on a root of its own (DPKG_ROOT, as dpkg --root gives it).
+dpkg-deb -e "$deb" "$tmp/control"
+[ -x "$tmp/control/postrm" ] || { echo "the package has no postrm"; exit 1; }
+purged=$tmp/purged
+for extra in none notes.txt; do
+  rm -rf "$purged"
+  mkdir -p "$purged/usr/lib/tarvel-label/qvsdat"
+  echo data >"$purged/usr/lib/tarvel-label/qvsdat/qvsdat.qvy"
+  echo ini >"$purged/usr/lib/tarvel-label/qvu.ini"
+  echo bad >"$purged/usr/lib/tarvel-label/qvu.ini.bad"
+  [ "$extra" = none ] || echo "the admin's" >"$purged/usr/lib/tarvel-label/$extra"
+  DPKG_ROOT=$purged sh "$tmp/control/postrm" remove
+  [ -e "$purged/usr/lib/tarvel-label/qvsdat/qvsdat.qvy" ] || { echo "remove took the data"; exit 1; }
+  DPKG_ROOT=$purged sh "$tmp/control/postrm" purge
+  left=$(cd "$purged/usr/lib" && find . -mindepth 1 | sort | tr '\n' ' ')
+  if [ "$extra" = none ]; then want=""; else want="./tarvel-label ./tarvel-label/$extra "; fi
+  [ "$left" = "$want" ] || { echo "after purge ($extra): '$left', wanted '$want'"; exit 1; }
+done
+echo "purge ok"
 echo "package ok"

@@ -1,9 +1,6 @@
 // tarvel-barcode run as a script runs it: arguments in, lines and an exit
 // status out. Every error is one line on standard error.
 #include <gtest/gtest.h>
-
-#include "SmallFileSystem.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +9,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include "SmallFileSystem.h"
 #include "barcode/HBarCode.h"
 
 namespace {
@@ -245,7 +243,8 @@ TEST(TarvelBarcodeTool, PngFailuresExitByTheirKind) {
   } rows[] = {
       {{"png", "EAN13", "12a", png}, 1, "12a : Barcode must be numeric.\n"},
       {{"png", "Code128B", "x", png, "--ratio", "1e300"}, 1, "Bar width out of range.\n"},
-      {{"png", "Code128B", QString(3000, 'x'), png, "--modul", "49"}, 3,
+      {{"png", "Code128B", QString(3000, 'x'), png, "--modul", "49"},
+       3,
        "tarvel-barcode: cannot write " + png + ": Barcode image too large.\n"},
   };
   for (const auto &r : rows) {
@@ -287,7 +286,8 @@ TEST(TarvelBarcodeTool, PngReplacesAFileOnlyWithACompletePicture) {
   // A full file system: exit 3, the old file as it was, nothing left behind.
   const QString small = dir.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(small);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString old = small + "/bar.png";
   {
     QFile f(old);
@@ -337,7 +337,8 @@ TEST(TarvelBarcodeTool, LinksInASharedStickyFolderAreNotFollowed) {
   // Root's own file, named by a link that nobody planted.
   ASSERT_TRUE(write(dir.filePath("secret"), "root only", 0, 0600));
   const QByteArray planted = QFile::encodeName(shared + "/labels.png");
-  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("secret")).constData(), planted.constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("secret")).constData(), planted.constData()),
+            0);
   ASSERT_EQ(::lchown(planted.constData(), 65534, 65534), 0);
   ToolRun run = Tool(QStringList(draw) << shared + "/labels.png");
   EXPECT_EQ(run.status, 3) << run.err.toStdString();
@@ -352,9 +353,40 @@ TEST(TarvelBarcodeTool, LinksInASharedStickyFolderAreNotFollowed) {
             0);
   const QStringList asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   run = Tool(QStringList(draw) << dir.filePath("own/new.png"), asNobody);
-  if (run.status != 0) GTEST_SKIP() << "cannot run the tool as nobody here: " << run.err.toStdString();
+  if (run.status != 0)
+    GTEST_SKIP() << "cannot run the tool as nobody here: " << run.err.toStdString();
   run = Tool(QStringList(draw) << shared + "/bar.png", asNobody);
   EXPECT_EQ(run.status, 3) << run.err.toStdString();
   EXPECT_EQ(read(dir.filePath("own/bar.png")), "old");
   EXPECT_TRUE(QFileInfo(shared + "/bar.png").isSymLink());
+}
+
+// A picture larger than the writer's own buffer onto a full disk: one line
+// of the tool's own on standard error, none of the PNG library's.
+TEST(TarvelBarcodeTool, AFullDiskGivesOneLineOfOurOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString small = dir.filePath(QStringLiteral("small"));
+  const SmallFileSystem fileSystem(small);
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  // Turned bars compress badly: about 120 KB of PNG.
+  const QStringList big = {"png",
+                           "CODE128B",
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghij",
+                           small + "/big.png",
+                           "--modul",
+                           "3",
+                           "--height",
+                           "1000",
+                           "--angle",
+                           "45"};
+  const ToolRun run = Tool(big);
+  EXPECT_EQ(run.status, 3) << run.err.toStdString();
+  EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.startsWith("tarvel-barcode: cannot write " + small + "/big.png"))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("libpng")) << run.err.toStdString();
+  EXPECT_TRUE(
+      QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }

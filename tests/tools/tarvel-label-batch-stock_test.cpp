@@ -31,7 +31,8 @@ QString Ean(int n) {
 QByteArray Labels(int count) {
   QByteArray out;
   for (int i = 1; i <= count; ++i)
-    out += QStringLiteral("%1;名称%2;规格 500g 袋装;产地 上海;¥%2.50\n").arg(Ean(i)).arg(i).toUtf8();
+    out +=
+        QStringLiteral("%1;名称%2;规格 500g 袋装;产地 上海;¥%2.50\n").arg(Ean(i)).arg(i).toUtf8();
   return out;
 }
 
@@ -169,8 +170,8 @@ TEST_F(LabelStockTool, EveryWordStaysInsideItsCellOnEachSheet) {
 TEST_F(LabelStockTool, StockListAndBadValuesExitAsDocumented) {
   const Result list = Run({"--stock", "list"});
   EXPECT_EQ(list.status, 0);
-  for (const char *name : {"a4-4x7", "a4-3x8", "a4-4x10", "a4-5x13", "roll-40x30", "roll-50x30",
-                           "roll-60x40"})
+  for (const char *name :
+       {"a4-4x7", "a4-3x8", "a4-4x10", "a4-5x13", "roll-40x30", "roll-50x30", "roll-60x40"})
     EXPECT_TRUE(list.out.contains(QString(name) + "\t")) << name;
   EXPECT_TRUE(list.out.contains("40×30 mm"));
   const QString pdf = dir.filePath("x.pdf");
@@ -222,6 +223,7 @@ TEST_F(LabelStockTool, FinalLineCountsTheStocksOwnPages) {
     const QString last = r.err.trimmed().section('\n', -1);
     EXPECT_EQ(last, QString::fromUtf8(c.line) + pdf) << c.options.join(' ').toStdString();
     const int pages = QString::fromUtf8(c.line).section(" on ", 1).section(' ', 0, 0).toInt();
-    EXPECT_EQ(pdfjudge::Pages(pdf), pages) << "pdfinfo disagrees: " << c.options.join(' ').toStdString();
+    EXPECT_EQ(pdfjudge::Pages(pdf), pages)
+        << "pdfinfo disagrees: " << c.options.join(' ').toStdString();
   }
 }

@@ -2,9 +2,6 @@
 // folder (so its settings file is a test's own), input from a file or
 // standard input, output judged by pdfinfo, pdftotext and zbarimg.
 #include <gtest/gtest.h>
-
-#include "SmallFileSystem.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 
 #include "LabelBatchToolFixture.h"
 #include "PdfJudge.h"
+#include "SmallFileSystem.h"
 
 namespace {
 
@@ -34,11 +32,14 @@ class LabelBatchTool : public LabelBatchToolFixture {
 }  // namespace
 
 TEST_F(LabelBatchTool, PrintsDescriptorsFromAFileWithBomCrlfAndEmptyLines) {
-  Write("in.txt", "\xEF\xBB\xBF" "6901028095884;\xE5\x93\x81\xE5\x90\x8D:shirt;\xE5\x8D\x95\xE4\xBB\xB7:28\r\n"
-                  "\r\n"
-                  "ABC123;model:ddd-98sw;-\n\n");
+  Write("in.txt",
+        "\xEF\xBB\xBF"
+        "6901028095884;\xE5\x93\x81\xE5\x90\x8D:shirt;\xE5\x8D\x95\xE4\xBB\xB7:28\r\n"
+        "\r\n"
+        "ABC123;model:ddd-98sw;-\n\n");
   const QString pdf = dir.filePath("out.pdf");
-  const Result r = Run({"--pdf", pdf, "--dpi", "300", "--shop", "Shop=1;2", dir.filePath("in.txt")});
+  const Result r =
+      Run({"--pdf", pdf, "--dpi", "300", "--shop", "Shop=1;2", dir.filePath("in.txt")});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(pdfjudge::Pages(pdf), 1);
   const QString text = Text(pdf);
@@ -64,7 +65,8 @@ TEST_F(LabelBatchTool, SettingsBesideTheToolGiveTheDefaults) {
   // Without a settings file: the built-in shop name.
   QFile::remove(dir.filePath("qvu.ini"));
   ASSERT_EQ(Run({"--pdf", pdf}, "-;x1;-\n").status, 0);
-  EXPECT_TRUE(Text(pdf).contains(QString("Tarvel科技：5550123").normalized(QString::NormalizationForm_KC)));
+  EXPECT_TRUE(
+      Text(pdf).contains(QString("Tarvel科技：5550123").normalized(QString::NormalizationForm_KC)));
   EXPECT_FALSE(QFile::exists(dir.filePath("qvu.ini")));  // reading never writes it
 }
 
@@ -83,12 +85,12 @@ TEST_F(LabelBatchTool, RefusedBarcodeNamesItsLineAndKeepsTheOldFile) {
 TEST_F(LabelBatchTool, BadArgumentsAndInputExitTwo) {
   const QString pdf = dir.filePath("x.pdf");
   const QStringList cases[] = {
-      {},                                          // no target
-      {"--pdf", pdf, "--default-printer"},         // two targets
+      {},                                   // no target
+      {"--pdf", pdf, "--default-printer"},  // two targets
       {"--pdf", pdf, "--dpi", "71"},
       {"--pdf", pdf, "--dpi", "2401"},
       {"--pdf", pdf, "--dpi", "abc"},
-      {"--printer", "p", "--dpi", "300"},          // --dpi without --pdf
+      {"--printer", "p", "--dpi", "300"},  // --dpi without --pdf
       {"--pdf", pdf, "--format", "three"},
       {"--pdf", pdf, "--bogus"},
       {"--pdf", pdf, dir.filePath("missing.txt")},
@@ -153,10 +155,12 @@ TEST_F(LabelBatchTool, InputLimitsAndLineEnds) {
   EXPECT_EQ(zero.err, "tarvel-label-batch: line 1: longer than 64 KB\n");
 
   // CR-only line ends are lines; a line of only a byte-order mark is empty.
-  const Result cr = Run({"--pdf", pdf}, "\xEF\xBB\xBF-;one;-\r\xEF\xBB\xBF\r-;two;-\r\r\n-;three;-");
+  const Result cr =
+      Run({"--pdf", pdf}, "\xEF\xBB\xBF-;one;-\r\xEF\xBB\xBF\r-;two;-\r\r\n-;three;-");
   ASSERT_EQ(cr.status, 0) << cr.err.toStdString();
   const QString text = Text(pdf);
-  for (const char *word : {"ONE", "TWO", "THREE"}) EXPECT_TRUE(text.contains(word)) << text.toStdString();
+  for (const char *word : {"ONE", "TWO", "THREE"})
+    EXPECT_TRUE(text.contains(word)) << text.toStdString();
   EXPECT_EQ(text.count("Tarvel"), 3) << "three labels";
   // A line of exactly 64 KB is taken.
   ASSERT_EQ(Run({"--pdf", pdf}, "-;" + QByteArray(64 * 1024 - 4, 'c') + ";-\n").status, 0);
@@ -165,8 +169,8 @@ TEST_F(LabelBatchTool, InputLimitsAndLineEnds) {
 TEST_F(LabelBatchTool, MessagesQuoteInputOnOneLine) {
   // A NUL, a tab and a backslash in a refused barcode: escaped as
   // tarvel-barcode writes them, and the message goes on after the NUL.
-  const Result r = Run({"--pdf", dir.filePath("m.pdf")},
-                       QByteArray("-;ok;-\n12") + '\0' + "\t\\5a;x;-\n");
+  const Result r =
+      Run({"--pdf", dir.filePath("m.pdf")}, QByteArray("-;ok;-\n12") + '\0' + "\t\\5a;x;-\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.startsWith("line 2: 12\\x00\\x09\\\\5a")) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("numeric")) << r.err.toStdString();
@@ -181,7 +185,8 @@ TEST_F(LabelBatchTool, ProgressEndsWithOneFinalLine) {
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_EQ(lines.last(), "100% - 30 labels on 2 pages written to " + pdf);
   for (const QString &line : lines.mid(0, lines.size() - 1))
-    EXPECT_TRUE(line.contains("labels recorded") && line.contains("pages written")) << line.toStdString();
+    EXPECT_TRUE(line.contains("labels recorded") && line.contains("pages written"))
+        << line.toStdString();
 }
 
 TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
@@ -193,8 +198,8 @@ TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
   ::umask(kept);
   ASSERT_EQ(made.status, 0) << made.err.toStdString();
   EXPECT_EQ(QFileInfo(pdf).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ReadUser | QFile::WriteUser |
-                                                        QFile::ReadGroup | QFile::ReadOther);
+                                                       QFile::ReadUser | QFile::WriteUser |
+                                                       QFile::ReadGroup | QFile::ReadOther);
   ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0640), 0);
   ASSERT_EQ(Run({"--pdf", pdf, "--dpi", "150"}, labels).status, 0);
   struct stat st {};
@@ -228,7 +233,8 @@ TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
   // A full file system: exit 3, the old file as it was, nothing left behind.
   const QString small = dir.filePath(QStringLiteral("small"));
   const SmallFileSystem fileSystem(small);
-  if (!fileSystem.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
+  if (!fileSystem.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << fileSystem.Error();
   const QString full = small + "/labels.pdf";
   {
     QFile f(full);
@@ -304,7 +310,8 @@ QString Ean13(const QString &twelve) {
 QStringList PageBarcodes(const QString &pdf, int page) {
   QTemporaryDir tmp;
   const QString n = QString::number(page);
-  pdfjudge::Run("pdftoppm", {"-f", n, "-l", n, "-r", "300", "-gray", "-singlefile", pdf, tmp.filePath("p")});
+  pdfjudge::Run("pdftoppm",
+                {"-f", n, "-l", n, "-r", "300", "-gray", "-singlefile", pdf, tmp.filePath("p")});
   return pdfjudge::Run("zbarimg", {"-q", tmp.filePath("p.pgm")}).split('\n', Qt::SkipEmptyParts);
 }
 
@@ -319,7 +326,8 @@ TEST_F(LabelBatchTool, CsvOf2800RowsPrints100PagesWhoseBarcodesScan) {
   text += QStringLiteral("skipped,6901028095884,x,y,5,N\r\n");  // "打印" N: not printed
   Write("records.csv", text.toUtf8());
   const QString pdf = dir.filePath("records.pdf");
-  const Result r = Run({"--pdf", pdf, "--dpi", "200", "--shop", "S", "--csv", dir.filePath("records.csv")});
+  const Result r =
+      Run({"--pdf", pdf, "--dpi", "200", "--shop", "S", "--csv", dir.filePath("records.csv")});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(pdfjudge::Pages(pdf), 100);
   // The first and the last page read fully: 28 codes each, the right ones.
@@ -335,9 +343,10 @@ TEST_F(LabelBatchTool, CsvOf2800RowsPrints100PagesWhoseBarcodesScan) {
 }
 
 TEST_F(LabelBatchTool, CsvWithOneBadRowPrintsNothingAndNamesTheLine) {
-  Write("bad.csv", "模板名,条形码数据,打印数量\n"
-                   "a,6901028095884,1\n"
-                   "b,6901028095884,lots\n");
+  Write("bad.csv",
+        "模板名,条形码数据,打印数量\n"
+        "a,6901028095884,1\n"
+        "b,6901028095884,lots\n");
   const QString pdf = dir.filePath("bad.pdf");
   const Result r = Run({"--pdf", pdf, "--csv", dir.filePath("bad.csv")});
   EXPECT_EQ(r.status, 2);
@@ -383,9 +392,10 @@ TEST_F(LabelBatchTool, CsvWithNoRowMarkedPrintsNothingAndExitsTwo) {
 
 TEST_F(LabelBatchTool, CsvSemicolonsStayInsideTheirCell) {
   // A ";" in a cell once split the label: the price printed "会员:25".
-  Write("semi.csv", "条形码数据,品名(第三行),单价(最后行)\n"
-                    "6901028095884,品名:衬衣;童装,单价:28;会员:25\n"
-                    "69010280958,-,单价:5\n");
+  Write("semi.csv",
+        "条形码数据,品名(第三行),单价(最后行)\n"
+        "6901028095884,品名:衬衣;童装,单价:28;会员:25\n"
+        "69010280958,-,单价:5\n");
   const QString pdf = dir.filePath("semi.pdf");
   const Result r = Run({"--pdf", pdf, "--dpi", "200", "--csv", dir.filePath("semi.csv")});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -413,8 +423,9 @@ TEST_F(LabelBatchTool, CsvMangledBarcodeAndMixedEncodingsNameTheirLine) {
   EXPECT_NE(r.err.indexOf("第 3 行“条形码数据”：“6.90103E+12”是表格软件改成科学计数法的数字"), -1)
       << r.err.toStdString();
   // Mostly UTF-8, one row saved as GBK: once printed as mojibake.
-  Write("mixed.csv", "模板名,品名(第三行)\n衬衣,品名:衬衣\n裤子,品名:裤子\n"
-                     "\xD0\xAC\xD7\xD3,\xC6\xB7\xC3\xFB:\xD0\xAC\xD7\xD3\n帽子,品名:帽子\n");
+  Write("mixed.csv",
+        "模板名,品名(第三行)\n衬衣,品名:衬衣\n裤子,品名:裤子\n"
+        "\xD0\xAC\xD7\xD3,\xC6\xB7\xC3\xFB:\xD0\xAC\xD7\xD3\n帽子,品名:帽子\n");
   r = Run({"--pdf", pdf, "--csv", dir.filePath("mixed.csv")});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.indexOf("第 4 行的编码是 GB18030"), -1) << r.err.toStdString();
