@@ -566,7 +566,8 @@ void TlabedemoForm1::FitTreeWidth() {
     for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++depth;
     const QString text = (*it)->text(0);
     auto known = textWidths_.constFind(text);
-    if (known == textWidths_.constEnd()) known = textWidths_.insert(text, metrics.horizontalAdvance(text));
+    if (known == textWidths_.constEnd())
+      known = textWidths_.insert(text, metrics.horizontalAdvance(text));
     widest = std::max(widest, TreeView1->indentation() * depth + TreeView1->iconSize().width() + 8 +
                                   known.value());
   }
