@@ -667,14 +667,23 @@ bool TMWPrintObject::Start() {
   cancels_ = cancelsHeard_ = 0;
   deliveredPages_ = 0;
   streamFailed_ = false;
+  // A wait for the printing service, this check's included, ends when the
+  // user cancels the job (a print object dropped without ending its job
+  // leaves a hook that says no).
+  if (!ImagePrinting) {
+    Device().CancelRequested = [self = QPointer<TMWPrintObject>(this)] {
+      return self && self->cancels_ > self->cancelsHeard_;
+    };
+  }
   if (!ImagePrinting && Device().Printers().isEmpty()) {
+    Device().CancelRequested = nullptr;
+    // Cancelled while the printing service was asked: whoever cancelled says so.
+    if (cancels_ > 0) return false;
     const QString reason = Device().NoPrinterReason();
     platform::ShowMessage(reason.isEmpty() ? QStringLiteral("打印机没有安装.") : reason);
     return false;
   }
   PrintingOK = true;
-  // A wait for the printing service ends when the user cancels the job.
-  if (!ImagePrinting) Device().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
   if (!ImagePrinting) {
     delete job_.Preview.data();  // a window left from a job that printed without preview
     job_.Preview = new TPreviewForm(nullptr);
