@@ -4,18 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
 #include "PdfJudge.h"
 #include "barcode/pBarCode.h"
+#include "labelprint/LabelDevice.h"
 #include "labelprint/LabelJob.h"
 #include "platform/Canvas.h"
+#include "platform/FileQuestions.h"
 #include "platform/Fonts.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
@@ -259,6 +265,53 @@ TEST_F(LabelLayoutTest, NoPrinterEndsTheJobQuietlyAfterSayingSo) {
   layout.RunBatch();
   EXPECT_FALSE(layout.JobStarted);
   EXPECT_EQ(boxes, QStringList{"打印机没有安装."});
+}
+
+// A PDF device that reports no installed printer at all.
+class NoPrinters : public platform::PdfFileDevice {
+ public:
+  using PdfFileDevice::PdfFileDevice;
+  QStringList Printers() const override { return {}; }
+};
+
+// Without a printer installed, a previewed job is laid out on a virtual
+// device handed to its print object: the preview comes up, its "打印" says
+// why it cannot print and saves the labels into a PDF file instead. The
+// print object has its own device back afterwards, which printed nothing.
+TEST_F(LabelLayoutTest, WithoutAPrinterThePreviewSavesAPdfInstead) {
+  auto none = std::make_unique<NoPrinters>(dir.filePath("never.pdf"), 300);
+  printObject.SetDevice(none.get());
+  device = std::move(none);
+  const QString saved = dir.filePath("saved.pdf");
+  const platform::FileQuestionHandler kept =
+      platform::SetFileQuestionHandler([&](const platform::FileQuestion &) { return saved; });
+  bool previewed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto *preview = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget());
+    if (!preview) return;
+    poll.stop();
+    previewed = true;
+    QTest::mouseClick(preview->PrintBtn, Qt::LeftButton);
+    preview->close();
+  });
+  poll.start(20);
+  layout.FPreview = true;
+  {
+    labelprint::NoPrinterPreview virtualDevice(printObject, true);
+    EXPECT_TRUE(virtualDevice.Active());
+    EXPECT_TRUE(printObject.Device().StandsInForPrinter());
+    Print({"6901028095884;品名:衬衫"});
+  }
+  platform::SetFileQuestionHandler(kept);
+  EXPECT_TRUE(previewed);
+  EXPECT_EQ(&printObject.Device(), device.get()) << "its own device back";
+  EXPECT_TRUE(boxes.contains("没有安装打印机，不能打印。可以把标签存为PDF文件，以后再打印。"))
+      << boxes.join('|').toStdString();
+  EXPECT_EQ(pdfjudge::Pages(saved), 1);
+  EXPECT_TRUE(pdfjudge::Text(saved).contains("衬衫")) << pdfjudge::Text(saved).toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("never.pdf")));
+  EXPECT_EQ(pdfjudge::Pages(pdf), -1) << "nothing on the fixture's own file either";
 }
 
 // Every barcode on a full page scans: all 28 cells, EAN-13 (short texts are
