@@ -446,8 +446,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
       k = n * 96.0 / dots;
     }
   }
-  // Draws the bars barHeight pixels high, cut to the bars, digits and quiet
-  // zones (Barcode2 their modules); returns the picture's height.
+  // Draws the bars barHeight pixels high and keeps their modules, cut to
+  // the bars, digits and quiet zones, in Barcode2; returns their height.
   auto drawBarcode = [&](int barHeight) {
     platform::Picture drawn;
     drawn.SetSize(barLeft + barWidth + quietL + quietR + 16, barHeight + 60);
@@ -466,8 +466,6 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         break;
       }
     }
-    Image2->SetImage(image.convertToFormat(QImage::Format_RGB32)
-                         .copy(barLeft, 0, barWidth + quietL + quietR, inkBottom));
     Barcode2 =
         ModulesOf(drawing, QSize(barWidth + quietL + quietR, inkBottom), QPoint(-barLeft, 0));
     return inkBottom;
