@@ -125,6 +125,7 @@ TempDir $work/tmp
 AccessLog $work/log/access_log
 ErrorLog $work/log/error_log
 PageLog $work/log/page_log
+Printcap $work/printcap
 EOF
 /usr/sbin/cupsd -f -c "$work/cupsd.conf" -s "$work/cups-files.conf" &
 cupsd_pid=$!

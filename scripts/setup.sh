@@ -12,7 +12,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format
   zbar-tools libzbar-dev libzint-dev
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2-dev
+  cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils libcups2-dev
   time gawk zlib1g-dev ghostscript cups-filters python3
   lintian dpkg-dev
 )

@@ -1,7 +1,8 @@
 #pragma once
 // A print scheduler of the test's own: cupsd with its configuration, spool
 // and socket in a folder the test owns, one queue "tarvel" (its default)
-// whose backend writes each job's document to out/job.pdf. Start it before
+// whose backend writes each job's document to out/job.pdf (and the copies
+// asked for to out/job.pdf.copies); other queues may write into out/ too. Start it before
 // anything in the test program asks for printers: it points CUPS_SERVER,
 // CUPS_SERVERROOT and HOME into its folder. The machine's own scheduler and
 // printers are never used.
@@ -18,7 +19,7 @@
 class PrivateCups {
  public:
   ~PrivateCups() {
-    if (!running_) return;
+    if (!running_ || !Running()) return;
     Thaw();
     cupsd_.terminate();
     if (!cupsd_.waitForFinished(5000)) cupsd_.kill();
@@ -47,6 +48,7 @@ class PrivateCups {
                                   "out=\"${DEVICE_URI#tarvelfile:}\"\n"
                                   "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; "
                                   "else cat > \"$out.part\"; fi\n"
+                                  "echo \"$4\" > \"$out.copies\"\n"
                                   "mv \"$out.part\" \"$out\"\n"));
     QFile::setPermissions(backend, QFile::Permissions(0x7755));
     socket_ = d.filePath(QStringLiteral("cups.sock"));
@@ -63,7 +65,7 @@ class PrivateCups {
           QStringLiteral("ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\n"
                          "CacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
                          "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                         "PageLog %1/log/page_log\n")
+                         "PageLog %1/log/page_log\nPrintcap %1/printcap\n")
               .arg(root));
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
     cupsd_.setWorkingDirectory(root);
@@ -130,6 +132,15 @@ class PrivateCups {
     }
     return true;
   }
+  // Ends the scheduler (a scheduler that has gone).
+  void Stop() {
+    Thaw();
+    cupsd_.terminate();
+    cupsd_.waitForFinished(5000);
+  }
+  bool Running() const { return cupsd_.state() == QProcess::Running; }
+  // A path in the scheduler's folder.
+  QString Path(const QString &relative) const { return dir_.filePath(relative); }
   // The scheduler stops answering (SIGSTOP) and goes on again.
   void Freeze() { ::kill(pid_t(cupsd_.processId()), SIGSTOP); }
   void Thaw() { ::kill(pid_t(cupsd_.processId()), SIGCONT); }

@@ -492,6 +492,55 @@ void TlabedemoForm1::BuildTemplateTree() {
            QLatin1Char('\''));
 }
 
+qint64 TlabedemoForm1::LargestTemplateId() {
+  platform::Query q(&dm_.BenDataBase);
+  q.SetSQL(QStringLiteral("select max(ID) as last from Labeldemo"));
+  q.Open();
+  return q.RecordCount() > 0 ? q.AsInteger(QStringLiteral("last")) : 0;
+}
+
+void TlabedemoForm1::AddTemplateNodes(qint64 afterId) {
+  QTreeWidgetItem *root = TreeView1->topLevelItem(0);
+  if (!root) return;
+  const QIcon folderImage(TreeImage(0)), templateImage(TreeImage(1));
+  platform::Query walk(&dm_.BenDataBase);
+  walk.SetSQL(QStringLiteral("select * from Labeldemo where ID>") + QString::number(afterId) +
+              QStringLiteral(" order by bintype, ID"));
+  walk.Open();
+  const int bintype = walk.FieldIndex(QStringLiteral("bintype"));
+  const int demoName = walk.FieldIndex(QStringLiteral("demoName"));
+  const int id = walk.FieldIndex(QStringLiteral("ID"));
+  QTreeWidgetItem *category = nullptr;
+  for (walk.First(); !walk.Eof(); walk.Next()) {
+    const int row = walk.RecNo();
+    const QString name = walk.ValueAt(row, bintype).toString();
+    if (!category || category->text(0) != name) {
+      category = nullptr;
+      // A new category goes where a build puts it: in the engine's order of
+      // texts, byte by byte.
+      const QByteArray key = name.toUtf8();
+      int at = root->childCount();
+      for (int i = 0; i < root->childCount(); ++i) {
+        const QByteArray other = root->child(i)->text(0).toUtf8();
+        if (other == key) {
+          category = root->child(i);
+          break;
+        }
+        if (at == root->childCount() && other > key) at = i;
+      }
+      if (!category) {
+        category = new QTreeWidgetItem(QStringList{name});
+        category->setIcon(0, folderImage);
+        root->insertChild(at, category);
+      }
+    }
+    auto *node = new QTreeWidgetItem(category, QStringList{walk.ValueAt(row, demoName).toString()});
+    node->setData(0, kLinesRole, MakeTemplateLines(walk));
+    node->setIcon(0, templateImage);
+    node->setData(0, kIdRole, walk.ValueAt(row, id).toLongLong());
+  }
+}
+
 void TlabedemoForm1::TreeChanged() {
   if (treeFitPending_) return;
   treeFitPending_ = true;
@@ -506,12 +555,21 @@ void TlabedemoForm1::TreeChanged() {
 
 void TlabedemoForm1::FitTreeWidth() {
   const QFontMetrics metrics(TreeView1->font());
+  // Catalogues repeat their names; each name is measured once.
+  if (treeFont_ != TreeView1->font()) {
+    treeFont_ = TreeView1->font();
+    textWidths_.clear();
+  }
   int widest = 0;
   for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
     int depth = 1;  // the root has its own branch mark
     for (const QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent()) ++depth;
+    const QString text = (*it)->text(0);
+    auto known = textWidths_.constFind(text);
+    if (known == textWidths_.constEnd())
+      known = textWidths_.insert(text, metrics.horizontalAdvance(text));
     widest = std::max(widest, TreeView1->indentation() * depth + TreeView1->iconSize().width() + 8 +
-                                  metrics.horizontalAdvance((*it)->text(0)));
+                                  known.value());
   }
   // A very long name scrolls rather than taking the window.
   TreeView1->setMinimumWidth(std::min(widest + 2 * TreeView1->frameWidth(), 320));

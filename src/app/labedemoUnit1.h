@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the template tree on the left, the pages "可视设计"
 // (design) and "直接编辑" (direct edit) on the right.
+#include <QFont>
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -138,6 +140,11 @@ class TlabedemoForm1 : public QMainWindow {
   // changed it since the tree was built. A row that has gone leaves the
   // node as it was.
   void RefreshTemplateNode(QTreeWidgetItem *node);
+  // Template nodes for the rows stored after the one of this ID (an
+  // import's), each under its category, a new category where a build puts
+  // it; the rest of the tree stays as it is.
+  void AddTemplateNodes(qint64 afterId);
+  qint64 LargestTemplateId();
 
   // Fields other parts of the window use.
   QStringList FsetAdd;
@@ -219,6 +226,8 @@ class TlabedemoForm1 : public QMainWindow {
   // panel was not filled from one.
   QStringList panelFilled_;
   bool treeFitPending_ = false;
+  QHash<QString, int> textWidths_;  // of node texts in treeFont_
+  QFont treeFont_;
 };
 
 // A record's copy count ("打印数量") is a whole number from 0 to this.

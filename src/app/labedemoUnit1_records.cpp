@@ -156,13 +156,15 @@ void TlabedemoForm1::ImportCsvFile(const QString &path) {
   TCsvImportDialog dialog(result.records, path, result.encoding, result.warnings, this);
   if (dialog.exec() != QDialog::Accepted) return;
 
+  const qint64 lastId = LargestTemplateId();
   store::InsertLabelRecords(dm_.BenDataBase, result.records);
 
-  // The tree and the grid show the new rows at once.
+  // The tree and the grid show the new rows at once; the tree gets their
+  // nodes only, as reading a large catalogue anew would take long.
   QStringList categories;
   for (const store::LabelRecord &rec : result.records)
     if (!categories.contains(rec[store::lcBintype])) categories << rec[store::lcBintype];
-  BuildTemplateTree();
+  AddTemplateNodes(lastId);
   QTreeWidgetItem *root = TreeView1->topLevelItem(0);
   QTreeWidgetItem *shown = root;
   if (categories.size() == 1)

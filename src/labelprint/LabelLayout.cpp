@@ -188,6 +188,7 @@ bool LabelLayout::DrawBarcode(const QString &text) {
 
 void LabelLayout::RunBatch() {
   LabelsPrinted = 0;
+  JobStarted = false;
   JobStarted = StartLabelJob();
   // Labels laid out when each page was finished.
   std::vector<int> pageEnds;

@@ -90,8 +90,9 @@ void TpribarcodeForm2::BitBtn4Click() {
 
 void TpribarcodeForm2::BitBtn2Click() {
   if (running_) {
-    // Stopped at the next label; the pages finished go to the printer.
-    if (PrintObject->PrintingStatus()) PrintObject->OnCancelPrint();
+    // Stopped at the next label (the pages finished go to the printer), or
+    // while the job starts and waits for the printing service.
+    if (PrintObject->PrintingStatus() || !JobStarted) PrintObject->OnCancelPrint();
     return;
   }
   close();

@@ -34,6 +34,8 @@ class TpribarcodeForm2 : public QDialog, public LabelLayout {
   void Timer1Timer();
   void FinishLabelJob() override;
   void reject() override;
+  // Whether the batch is running (取消 then stops it).
+  bool Running() const { return running_; }
 
  protected:
   void showEvent(QShowEvent *event) override;

@@ -337,9 +337,10 @@ struct QueueState {
   bool answered = false;  // false: see the link
   bool found = false;
   bool accepting = true;
-  QString message;  // printer-state-message
-  int dpi = 0;      // the default resolution, 0 when not said
-  QSizeF paperMm;   // the default media, empty when not said
+  bool stopped = false;  // disabled: jobs are held, nothing prints
+  QString message;       // printer-state-message
+  int dpi = 0;           // the default resolution, 0 when not said
+  QSizeF paperMm;        // the default media, empty when not said
 };
 
 QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
@@ -350,8 +351,9 @@ QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
                queue.Uri().constData());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
-  static const char *const kWanted[] = {"printer-is-accepting-jobs", "printer-state-message",
-                                        "printer-resolution-default", "media-default"};
+  static const char *const kWanted[] = {"printer-is-accepting-jobs", "printer-state",
+                                        "printer-state-message", "printer-resolution-default",
+                                        "media-default"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 int(std::size(kWanted)), nullptr, kWanted);
   ipp_t *response = link.Do(request);
@@ -362,6 +364,8 @@ QueueState AskQueue(SchedulerLink &link, const QueueName &queue) {
     if (ipp_attribute_t *a =
             ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
       state.accepting = ippGetBoolean(a, 0);
+    if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+      state.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
     if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
       state.message = QString::fromUtf8(ippGetString(a, 0, nullptr));
     if (ipp_attribute_t *a =
@@ -465,6 +469,14 @@ bool SystemPrinterDevice::CheckQueue() {
     SetError(Failure(state.message.isEmpty()
                          ? QStringLiteral("打印队列不接受新的打印任务")
                          : QStringLiteral("打印队列不接受新的打印任务（%1）").arg(state.message)));
+    return false;
+  }
+  // A stopped queue would take the job and hold it: the labels would come
+  // out whenever it is started again, after the user has printed them anew.
+  if (state.stopped) {
+    SetError(Failure(state.message.isEmpty()
+                         ? QStringLiteral("打印队列已暂停（停用）")
+                         : QStringLiteral("打印队列已暂停（停用）：%1").arg(state.message)));
     return false;
   }
   return true;

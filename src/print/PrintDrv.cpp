@@ -659,15 +659,23 @@ bool TMWPrintObject::Start() {
   cancels_ = cancelsHeard_ = 0;
   deliveredPages_ = 0;
   streamFailed_ = false;
+  // A wait for the printing service, this check's included, ends when the
+  // user cancels the job (a print object dropped without ending its job
+  // leaves a hook that says no).
+  if (!ImagePrinting) {
+    platform::Printer().CancelRequested = [self = QPointer<TMWPrintObject>(this)] {
+      return self && self->cancels_ > self->cancelsHeard_;
+    };
+  }
   if (!ImagePrinting && platform::Printer().Printers().isEmpty()) {
+    platform::Printer().CancelRequested = nullptr;
+    // Cancelled while the printing service was asked: whoever cancelled says so.
+    if (cancels_ > 0) return false;
     const QString reason = platform::Printer().NoPrinterReason();
     platform::ShowMessage(reason.isEmpty() ? QStringLiteral("打印机没有安装.") : reason);
     return false;
   }
   PrintingOK = true;
-  // A wait for the printing service ends when the user cancels the job.
-  if (!ImagePrinting)
-    platform::Printer().CancelRequested = [this] { return cancels_ > cancelsHeard_; };
   if (!ImagePrinting) {
     delete CurrentPreview;  // a window left from a job that printed without preview
     preview_ = new TPreviewForm(nullptr);

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QToolTip>
+#include <QTreeWidgetItemIterator>
 
 #include "MainWindowFixture.h"
 #include "SmallFileSystem.h"
@@ -416,3 +417,27 @@ TEST_F(RecordFiles, GridAndEditorKeepTheSameRuleForTextsAsTheImport) {
 }
 
 }  // namespace
+
+// An import adds the nodes of its rows to the tree (a large catalogue is
+// not read anew): the tree is the one a fresh build ("刷新") gives, new
+// categories in their place among the others.
+TEST_F(RecordFiles, AnImportGivesTheTreeAFreshBuildGives) {
+  WriteFile("mixed.csv",
+            QString("分类,模板名,条形码数据\n电脑类,平板,6901028095884\nA新类,甲,123456780\n"
+                    "鞋类,跑鞋,123456781\n电脑类,显示器,123456782\n成衣类,外套,123456783\n")
+                .toUtf8());
+  auto tree = [this] {
+    QStringList nodes;
+    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it)
+      nodes << QString(TlabedemoForm1::NodeLevel(*it), ' ') + (*it)->text(0) + "#" +
+                   QString::number(TlabedemoForm1::NodeId(*it));
+    return nodes;
+  };
+  Select(Find("家电类"));
+  Import(dir.filePath("mixed.csv"));
+  ASSERT_TRUE(boxes.contains("提示：|已导入 5 条记录。")) << boxes.join("\n").toStdString();
+  const QStringList imported = tree();
+  window->RefreshAction->trigger();
+  EXPECT_EQ(imported, tree());
+  EXPECT_EQ(imported.size(), 1 + 5 + 11) << imported.join("\n").toStdString();
+}

@@ -154,6 +154,27 @@ TEST_F(DirectPrintCancelTest, CancelWhileTheDocumentWaitsForTheSchedulerPrintsNo
   EXPECT_FALSE(cups.WaitForOutput(2000));
 }
 
+// 取消 while the job waits to start on a scheduler that does not answer:
+// the wait ends at once, nothing is printed, every mark stays, and the user
+// hears of the cancel only (not of the scheduler's silence).
+TEST_F(DirectPrintCancelTest, CancelWhileTheJobWaitsToStartEndsTheWait) {
+  platform::SetSchedulerTimeoutMs(3000);
+  cups.Freeze();
+  bool pressed = false;
+  DirectPrint([&](labelprint::TpribarcodeForm2 *w) {
+    if (pressed || !w->Running()) return;
+    pressed = true;
+    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+  });
+  cups.Thaw();
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(boxes.filter("放异打印吗").size(), 1) << boxes.join('\n').toStdString();
+  EXPECT_EQ(boxes.filter("没有发送任何一页").size(), 1) << boxes.join('\n').toStdString();
+  EXPECT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+  EXPECT_EQ(Marked().size(), 4);
+  EXPECT_FALSE(cups.WaitForOutput(1000));
+}
+
 // No printer at all: nothing was printed, so every mark stays.
 TEST_F(DirectPrintCancelTest, NoPrinterKeepsTheMarks) {
   ASSERT_EQ(cups.Admin("lpadmin", {"-x", "tarvel"}), 0);

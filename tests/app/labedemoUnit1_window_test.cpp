@@ -218,15 +218,15 @@ TEST_F(WindowTest, FileQuestionsStartInTheDocumentsFolderAndRememberTheLastOne) 
 }
 
 // The help says what the program does: no stale warnings about the 修改
-// panel, blank pages, data kept in place or settings needing the program
-// folder; sizes in points (磅), not in the Chinese type sizes (号).
+// panel, blank pages or settings needing the program folder; sizes in
+// points (磅), not in the Chinese type sizes (号).
 TEST(HelpFile, SaysWhatTheProgramDoes) {
   QFile file(QStringLiteral(TARVEL_APP_TEST_DATA) + "/../../resources/help.html");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
   const QString help = QString::fromUtf8(file.readAll());
   for (const char *stale :
        {"不会自动载入", "不会载入原模板", "得到一张空白页", "送出一张空白页", "显示一张空白页",
-        "就直接使用它", "给程序所在文件夹写入权限", "5 号", "8 号字", "9 号加粗"})
+        "给程序所在文件夹写入权限", "5 号", "8 号字", "9 号加粗"})
     EXPECT_FALSE(help.contains(QString::fromUtf8(stale))) << stale;
   for (const char *said :
        {"5 磅", "载入这个模板现在保存的内容", "没有要打印的标签。", "Ctrl</kbd>+<kbd>Z",

@@ -1,13 +1,11 @@
-// Real printing through CUPS, end to end: a private scheduler with its own
-// configuration folder and socket, a queue whose backend writes each job to a
-// file, made that scheduler's default; a job printed without preview goes
-// through Qt's printer support to it, and the document that arrives is judged
-// by poppler. The machine's own CUPS and its default printer are never used:
-// CUPS_SERVER, CUPS_SERVERROOT and HOME point into the test's folder before
-// the first printer query of this (separate) test program.
-#include <cups/cups.h>
-#include <signal.h>
-
+// Real printing through CUPS, end to end: a private scheduler (PrivateCups.h)
+// with its own configuration folder and socket, a queue whose backend writes
+// each job to a file, made that scheduler's default; a job printed without
+// preview goes through Qt's printer support to it, and the document that
+// arrives is judged by poppler. The machine's own CUPS and its default
+// printer are never used: the scheduler points CUPS_SERVER, CUPS_SERVERROOT
+// and HOME into its folder before the first printer query of this
+// (separate) test program.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,8 +20,10 @@
 
 #include "PdfJudge.h"
 #include "PrintTestSupport.h"
+#include "PrivateCups.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/prinbarcodeUnit2.h"
+#include "platform/Canvas.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDrv.h"
 
@@ -54,135 +54,24 @@ class CupsPrinting : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    root_ = dir_.path();
-    // The backend runs as the scheduler's unprivileged user: it must reach
-    // its own program and the output folder.
-    QFile::setPermissions(root_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                     QFile::ExeOther);
-    QDir d(root_);
-    for (const char *sub : {"spool", "cache", "state", "tmp", "log", "out", "home", "bin/backend"})
-      ASSERT_TRUE(d.mkpath(QString::fromLatin1(sub)));
-    const auto all = QFile::Permissions(0x7777);
-    QFile::setPermissions(d.filePath(QStringLiteral("out")), all);
-    QFile::setPermissions(d.filePath(QStringLiteral("tmp")), all);
-    for (const char *sub : {"daemon", "filter", "monitor", "notifier", "driver", "cgi-bin"})
-      QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(sub),
-                  d.filePath(QStringLiteral("bin/") + QString::fromLatin1(sub)));
-    const QString backend = d.filePath(QStringLiteral("bin/backend/tarvelfile"));
-    ASSERT_TRUE(
-        WriteFile(backend, QStringLiteral("#!/bin/sh\n"
-                                          "# Writes each job's document to the file in the URI.\n"
-                                          "if [ $# -eq 0 ]; then echo 'file tarvelfile \"Unknown\" "
-                                          "\"File\"'; exit 0; fi\n"
-                                          "out=\"${DEVICE_URI#tarvelfile:}\"\n"
-                                          "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; "
-                                          "else cat > \"$out.part\"; fi\n"
-                                          "echo \"$4\" > \"$out.copies\"\n"
-                                          "mv \"$out.part\" \"$out\"\n")));
-    QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                       QFile::ExeOther);
-    socket_ = d.filePath(QStringLiteral("cups.sock"));
-    output_ = d.filePath(QStringLiteral("out/job.pdf"));
-    ASSERT_TRUE(WriteFile(d.filePath(QStringLiteral("cupsd.conf")),
-                          QStringLiteral("Listen %1\n"
-                                         "WebInterface No\nBrowsing Off\nLogLevel info\n"
-                                         "DefaultPolicy open\n"
-                                         "<Location />\n  Order allow,deny\n  Allow all\n"
-                                         "</Location>\n"
-                                         "<Policy open>\n"
-                                         "  JobPrivateAccess all\n  JobPrivateValues none\n"
-                                         "  SubscriptionPrivateAccess all\n"
-                                         "  SubscriptionPrivateValues none\n"
-                                         "  <Limit All>\n    Order allow,deny\n    Allow all\n"
-                                         "  </Limit>\n</Policy>\n")
-                              .arg(socket_)));
-    ASSERT_TRUE(WriteFile(d.filePath(QStringLiteral("cups-files.conf")),
-                          QStringLiteral("ServerRoot %1\nServerBin %1/bin\n"
-                                         "RequestRoot %1/spool\nCacheDir %1/cache\n"
-                                         "StateDir %1/state\nTempDir %1/tmp\n"
-                                         "AccessLog %1/log/access_log\n"
-                                         "ErrorLog %1/log/error_log\n"
-                                         "PageLog %1/log/page_log\n")
-                              .arg(root_)));
-
-    cupsd_.setProcessChannelMode(QProcess::MergedChannels);
-    cupsd_.setWorkingDirectory(root_);
-    cupsd_.start(
-        QStringLiteral("/usr/sbin/cupsd"),
-        {QStringLiteral("-f"), QStringLiteral("-c"), d.filePath(QStringLiteral("cupsd.conf")),
-         QStringLiteral("-s"), d.filePath(QStringLiteral("cups-files.conf"))});
-    if (!cupsd_.waitForStarted(5000))
-      GTEST_SKIP() << "cupsd could not start here (is the cups package installed?): "
-                   << cupsd_.errorString().toStdString();
-    QElapsedTimer clock;
-    clock.start();
-    QString status;
-    while (RunTool(QStringLiteral("lpstat"), {QStringLiteral("-h"), socket_, QStringLiteral("-r")},
-                   &status) != 0 ||
-           !status.contains(QStringLiteral("scheduler is running"))) {
-      if (cupsd_.state() == QProcess::NotRunning || clock.elapsed() > 10000) {
-        QFile log(d.filePath(QStringLiteral("log/error_log")));
-        log.open(QIODevice::ReadOnly);
-        GTEST_SKIP() << "the private cupsd did not come up: "
-                     << QString::fromUtf8(cupsd_.readAll() + log.readAll()).toStdString();
-      }
-      QThread::msleep(100);
-    }
-    running_ = true;
-
-    QString out;
-    ASSERT_EQ(RunTool(QStringLiteral("lpadmin"),
-                      {QStringLiteral("-h"), socket_, QStringLiteral("-p"),
-                       QStringLiteral("tarvel"), QStringLiteral("-E"), QStringLiteral("-v"),
-                       QStringLiteral("tarvelfile:") + output_, QStringLiteral("-m"),
-                       QStringLiteral("raw")},
-                      &out),
-              0)
-        << out.toStdString();
-    ASSERT_EQ(
-        RunTool(QStringLiteral("lpadmin"),
-                {QStringLiteral("-h"), socket_, QStringLiteral("-d"), QStringLiteral("tarvel")},
-                &out),
-        0)
-        << out.toStdString();
-
-    // Only now does anything in this program ask for printers.
-    qputenv("CUPS_SERVER", socket_.toUtf8());
-    qputenv("CUPS_SERVERROOT", root_.toUtf8());
-    qputenv("HOME", d.filePath(QStringLiteral("home")).toUtf8());
-    cupsSetServer(nullptr);  // the library reads CUPS_SERVER again (several tests, one process)
+    // Only once it runs does anything in this program ask for printers.
+    const QString why = cups_.Start();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    socket_ = cups_.Socket();
+    output_ = cups_.Output();
     previous_ = platform::SetPrinter(nullptr);
   }
 
   void TearDown() override {
     platform::SetPrinter(std::move(previous_));
     platform::SetSchedulerTimeoutMs(60000);
-    if (running_) {
-      ::kill(pid_t(cupsd_.processId()), SIGCONT);
-      cupsd_.terminate();
-      if (!cupsd_.waitForFinished(5000)) cupsd_.kill();
-      cupsd_.waitForFinished(2000);
-    }
   }
 
   // Waits for the backend to hand over a whole job.
-  bool WaitForOutput(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(output_)) {
-      if (clock.elapsed() > ms) return false;
-      QThread::msleep(100);
-    }
-    return true;
-  }
-
+  bool WaitForOutput(int ms) { return cups_.WaitForOutput(ms); }
   // A CUPS administration tool run against the private scheduler.
   int Admin(const QString &program, QStringList args, QString *out = nullptr) {
-    args.prepend(socket_);
-    args.prepend(QStringLiteral("-h"));
-    return RunTool(program, args, out);
+    return cups_.Admin(program, std::move(args), out);
   }
   // A second queue on the private scheduler, writing its jobs to `file`;
   // `model` is "-m raw" or "-P file.ppd".
@@ -203,7 +92,7 @@ class CupsPrinting : public ::testing::Test {
   QString PrintOnNewQueue(const QString &name, const char *ppdText, const QString &stock,
                           const QStringList &labels, QStringList &boxes, int &dpi) {
     const QString ppd = dir_.filePath(name + QStringLiteral(".ppd"));
-    const QString out = dir_.filePath(QStringLiteral("out/") + name + QStringLiteral(".pdf"));
+    const QString out = OutFile(name + QStringLiteral(".pdf"));
     if (!WriteFile(ppd, QString::fromLatin1(ppdText))) return QString();
     AddQueue(name, out, {QStringLiteral("-P"), ppd});
     if (HasFatalFailure()) return QString();
@@ -266,18 +155,16 @@ class CupsPrinting : public ::testing::Test {
     return result;
   }
   void ExpectFaultReported(const std::function<void()> &during, const char *reason);
-  void StopScheduler() {
-    cupsd_.terminate();
-    cupsd_.waitForFinished(5000);
-  }
+  void StopScheduler() { cups_.Stop(); }
   // The scheduler stops answering (it keeps its socket; requests queue up).
-  void FreezeScheduler() { ::kill(pid_t(cupsd_.processId()), SIGSTOP); }
-  void ThawScheduler() { ::kill(pid_t(cupsd_.processId()), SIGCONT); }
+  void FreezeScheduler() { cups_.Freeze(); }
+  void ThawScheduler() { cups_.Thaw(); }
+  // A file in the scheduler's output folder, which its backend may write.
+  QString OutFile(const QString &name) const { return cups_.Path(QStringLiteral("out/") + name); }
 
-  QTemporaryDir dir_;
-  QString root_, socket_, output_;
-  QProcess cupsd_;
-  bool running_ = false;
+  QTemporaryDir dir_;  // the test's own files
+  PrivateCups cups_;
+  QString socket_, output_;
   std::unique_ptr<platform::PrinterDevice> previous_;
 };
 
@@ -347,7 +234,7 @@ void CupsPrinting::ExpectFaultReported(const std::function<void()> &during, cons
   EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(reason))) << boxes[0].toStdString();
   EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   EXPECT_FALSE(WaitForOutput(1500)) << "nothing reaches the printer";
-  if (cupsd_.state() == QProcess::Running) {
+  if (cups_.Running()) {
     EXPECT_FALSE(Jobs("all").contains(QStringLiteral("tarvel-"))) << Jobs("all").toStdString();
   }
 }
@@ -373,9 +260,10 @@ TEST_F(CupsPrinting, ASchedulerStoppedDuringTheJobIsReported) {
   ExpectFaultReported([&] { StopScheduler(); }, "打印服务");
 }
 
-// A queue that does not take the job, through the label window printing
-// without preview: a job of one page is reported like a longer one, nothing
-// is printed and no page counts as delivered. The fault comes before the
+// A queue that does not take the job (rejecting, removed, or stopped and so
+// holding jobs), through the label window printing without preview: a job
+// of one page is reported like a longer one, nothing is printed and no page
+// counts as delivered. The fault comes before the
 // window starts, or while the first label is laid out (after any check the
 // window could make first).
 TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
@@ -389,6 +277,7 @@ TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
       {1, false, "cupsreject", "不接受"}, {29, false, "cupsreject", "不接受"},
       {1, true, "cupsreject", "不接受"},  {29, true, "cupsreject", "不接受"},
       {1, true, "lpadmin", "不存在"},     {29, true, "lpadmin", "不存在"},
+      {1, false, "cupsdisable", "暂停"},  {29, true, "cupsdisable", "暂停"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(QStringLiteral("%1 labels, %2 %3")
@@ -401,6 +290,7 @@ TEST_F(CupsPrinting, AJobOfAnyLengthThatTheQueueDoesNotTakeIsReported) {
                                        {QStringLiteral("-m"), QStringLiteral("raw")}));
     }
     ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
+    ASSERT_EQ(Admin(QStringLiteral("cupsenable"), {QStringLiteral("tarvel")}), 0);
     auto takeAway = [&] {
       const bool remove = qstrcmp(c.admin, "lpadmin") == 0;
       EXPECT_EQ(Admin(QString::fromLatin1(c.admin),
@@ -519,6 +409,12 @@ TEST_F(CupsPrinting, TheBatchToolExitsThreeWhenThePrinterDoesNotTakeTheJob) {
   EXPECT_FALSE(WaitForOutput(1000));
 
   ASSERT_EQ(Admin(QStringLiteral("cupsaccept"), {QStringLiteral("tarvel")}), 0);
+  // A stopped queue would hold the job: refused too.
+  ASSERT_EQ(Admin(QStringLiteral("cupsdisable"), {QStringLiteral("tarvel")}), 0);
+  EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 3);
+  EXPECT_TRUE(err.contains(QStringLiteral("“tarvel”")) && err.contains(QStringLiteral("暂停")))
+      << err.toStdString();
+  ASSERT_EQ(Admin(QStringLiteral("cupsenable"), {QStringLiteral("tarvel")}), 0);
   EXPECT_EQ(run({QStringLiteral("--default-printer")}, &err), 0) << err.toStdString();
   EXPECT_TRUE(err.endsWith(QStringLiteral("2 labels on 1 page sent to the printer\n")))
       << err.toStdString();
@@ -628,7 +524,7 @@ QStringList Codes(int n) {
 // A chosen queue that has gone: the user is asked, and either prints on the
 // default printer or cancels (nothing printed anywhere).
 TEST_F(CupsPrinting, AChosenQueueThatHasGoneAsksToPrintOnTheDefaultOrCancel) {
-  const QString other = dir_.filePath(QStringLiteral("out/other.pdf"));
+  const QString other = OutFile(QStringLiteral("other.pdf"));
   ASSERT_NO_FATAL_FAILURE(
       AddQueue(QStringLiteral("second"), other, {QStringLiteral("-m"), QStringLiteral("raw")}));
   QStringList boxes;
@@ -749,10 +645,9 @@ TEST_F(CupsPrinting, AStockOnOtherPaperIsPrintedOnlyWhenTheUserSaysSo) {
        {std::pair{"roll", kRollPpd}, std::pair{"office", kOffice150Ppd}}) {
     const QString file = dir_.filePath(QString::fromLatin1(name) + QStringLiteral(".ppd"));
     ASSERT_TRUE(WriteFile(file, QString::fromLatin1(ppd)));
-    ASSERT_NO_FATAL_FAILURE(
-        AddQueue(QString::fromLatin1(name),
-                 dir_.filePath(QStringLiteral("out/%1.pdf").arg(QLatin1String(name))),
-                 {QStringLiteral("-P"), file}));
+    ASSERT_NO_FATAL_FAILURE(AddQueue(QString::fromLatin1(name),
+                                     OutFile(QStringLiteral("%1.pdf").arg(QLatin1String(name))),
+                                     {QStringLiteral("-P"), file}));
   }
   struct Case {
     const char *queue, *stock;
@@ -885,4 +780,38 @@ TEST_F(CupsPrinting, TheCalibrationPageIsSaidToBeSent) {
   EXPECT_EQ(boxes, QStringList{QStringLiteral("校准页已发送到打印机“tarvel”。")});
   ASSERT_TRUE(WaitForOutput(30000));
   EXPECT_EQ(PdfInfo(output_, QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
+// A cancel while the document goes to the printing service: the job the
+// scheduler already holds is cancelled there, and nothing is printed.
+TEST_F(CupsPrinting, ACancelWhileTheDocumentIsSentCancelsTheJobTheSchedulerHolds) {
+  platform::PrinterDevice &printer = platform::Printer();
+  ASSERT_TRUE(printer.BeginDoc(QStringLiteral("tarvel labels")));
+  printer.Canvas()->TextOut(100, 100, QStringLiteral("cancelled"));
+  printer.CancelRequested = [] { return true; };  // 取消 as the first piece goes out
+  EXPECT_FALSE(printer.EndDoc());
+  printer.CancelRequested = nullptr;
+  EXPECT_TRUE(printer.Cancelled());
+  EXPECT_EQ(printer.LastError(), QStringLiteral("打印已取消。"));
+  EXPECT_FALSE(WaitForOutput(1500)) << "nothing printed";
+  // The scheduler lists the job as done with, cancelled.
+  const QString jobs = Jobs("completed");
+  ASSERT_EQ(jobs.count(QStringLiteral("tarvel-")), 1) << jobs.toStdString();
+  const QString id = jobs.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), -1);
+  const QString test = dir_.filePath(QStringLiteral("state.test"));
+  ASSERT_TRUE(WriteFile(
+      test, QStringLiteral("{ OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                           " ATTR charset attributes-charset utf-8\n"
+                           " ATTR naturalLanguage attributes-natural-language en\n"
+                           " ATTR uri printer-uri $uri\n ATTR integer job-id %1\n"
+                           " ATTR keyword requested-attributes job-state\n}\n")
+                .arg(id)));
+  QString state;
+  RunTool(QStringLiteral("ipptool"),
+          {QStringLiteral("-tv"),
+           QStringLiteral("ipp://%1/printers/tarvel")
+               .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
+           test},
+          &state);
+  EXPECT_TRUE(state.contains(QStringLiteral("job-state (enum) = canceled"))) << state.toStdString();
 }

@@ -277,7 +277,14 @@ TEST(TarvelBarcodeTool, PngReplacesAFileOnlyWithACompletePicture) {
   // Not regular files: refused with exit 3.
   const QString fifo = dir.filePath("fifo");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  for (const QString &target : {QString("/dev/null"), fifo, dir.path()}) {
+  QStringList targets{fifo, dir.path()};
+  // A device like /dev/null, made here (root only): /dev is only looked at.
+  struct stat null {};
+  const QString device = dir.filePath("null");
+  if (::geteuid() == 0 && ::stat("/dev/null", &null) == 0 &&
+      ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, null.st_rdev) == 0)
+    targets << device;
+  for (const QString &target : targets) {
     run = Tool(QStringList(draw) << target);
     EXPECT_EQ(run.status, 3) << target.toStdString();
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();

@@ -223,7 +223,14 @@ TEST_F(LabelBatchTool, OutputIsReplacedOnlyByACompleteFileWithTheUsualMode) {
   // Targets that are not regular files are refused before any work.
   const QString fifo = dir.filePath("fifo");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  for (const QString &target : {QString("/dev/null"), fifo, dir.path()}) {
+  QStringList targets{fifo, dir.path()};
+  // A device like /dev/null, made here (root only): /dev is only looked at.
+  struct stat null {};
+  const QString device = dir.filePath("null");
+  if (::geteuid() == 0 && ::stat("/dev/null", &null) == 0 &&
+      ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, null.st_rdev) == 0)
+    targets << device;
+  for (const QString &target : targets) {
     const Result r = Run({"--pdf", target}, labels);
     EXPECT_EQ(r.status, 3) << target.toStdString();
     EXPECT_TRUE(r.err.startsWith("cannot write " + target)) << r.err.toStdString();
