@@ -6,7 +6,8 @@
 // page, and replayed at the end of the job on the screen or the printer. The
 // store keeps each value exactly as the print object hands it over; positions
 // are inches, except the shape records, which hold pixels of the recording
-// page.
+// page. A barcode is recorded as its modules, never as a picture, so that
+// each device can put its bars on whole dots of its own.
 //
 // The preview page surface is the screen-resolution page image against which
 // a job is laid out while it is recorded.
