@@ -52,10 +52,10 @@ bool IsCenter(TTextPosition p) {
 
 // One text piece: anchored in the upright W x H box at the piece's left and
 // top, turned with the drawing, nudged by a pixel where the turn needs it,
-// and written with the cell filled in backColor.
-void DrawTextPiece(platform::Canvas &canvas, const QString &t, TTextPosition pos, int w, int h,
-                   int left, int top, double angle, const platform::Font &textFont,
-                   TColor backColor) {
+// to be written with the cell filled in the background colour.
+BarTextPiece LayOutTextPiece(platform::Canvas &canvas, const QString &t, TTextPosition pos, int w,
+                             int h, int left, int top, double angle,
+                             const platform::Font &textFont) {
   canvas.SetFont(textFont);
   const int tw = canvas.TextWidth(t);
   const int th = canvas.TextHeight(t);
@@ -76,15 +76,12 @@ void DrawTextPiece(platform::Canvas &canvas, const QString &t, TTextPosition pos
   if (g > 135 && g <= 225 && IsTop(pos)) at.ry() += 1;
   if (g > 225 && g <= 315) at.rx() += 1;
 
-  const platform::Font upright = canvas.font();
+  BarTextPiece piece{t, at, canvas.font(), QRect(at, QSize(tw, th))};
   // Tenths of a degree; a whole turn more or less is the same escapement.
   const int tenths = int(std::nearbyint(std::fmod(angle, 360.0) * 10));
-  canvas.font().SetEscapement(tenths);
-  canvas.font().SetOrientation(tenths);
-  canvas.brush().color = backColor;
-  canvas.brush().style = platform::bsSolid;
-  canvas.TextOut(at.x(), at.y(), t);
-  canvas.font() = upright;
+  piece.font.SetEscapement(tenths);
+  piece.font.SetOrientation(tenths);
+  return piece;
 }
 
 }  // namespace
@@ -112,11 +109,10 @@ QPoint BarRotation::Place(int left, int top, int x, int y) const {
   return QPoint(left + ox + Round(x * c + y * s), top + oy + Round(-x * s + y * c));
 }
 
-void H_DrawBar(platform::Canvas &canvas, TBarType type, const QString &code, int modul,
-               double ratio, TCheckSum checkSum, int left, int top, int height,
-               platform::Font &textFont, TTextShow textShow, TTextPosition textPosition,
-               TColor barColor, TColor spcColor, TColor backColor, double angle) {
-  // 2. Pattern and width first: a refused request draws nothing.
+BarDrawing H_LayOutBar(platform::Canvas &canvas, TBarType type, const QString &code, int modul,
+                       double ratio, TCheckSum checkSum, int left, int top, int height,
+                       platform::Font &textFont, TTextShow textShow, TTextPosition textPosition,
+                       TColor barColor, TColor spcColor, TColor backColor, double angle) {
   const BarPattern bars = MakeBarPattern(type, code, modul, ratio, checkSum);
   const int w = PatternWidth(bars);
   if (!std::isfinite(angle)) FailRange();
@@ -127,51 +123,73 @@ void H_DrawBar(platform::Canvas &canvas, TBarType type, const QString &code, int
   CheckExtent(top);
   const BarRotation rot(angle, w, height);
 
-  // 1. (after the checks, so that a refusal leaves the canvas alone)
-  const platform::Canvas::State kept = canvas.SaveState();
-
-  // 3. Bars and spaces, each a polygon over columns x .. x + w - 1 and rows
+  BarDrawing drawing;
+  drawing.backColor = backColor;
+  // Bars and spaces, each a polygon over columns x .. x + w - 1 and rows
   // d .. H, both ends included.
+  int x = 0;
+  for (char element : bars.pattern) {
+    const BarElement e = ElementOf(element, bars.classes);
+    if (e.width <= 0) continue;
+    const int d = e.kind == ekShortBar ? height * 3 / 5 : 0;
+    BarShape shape;
+    shape.bar = e.kind != ekSpace;
+    shape.color = shape.bar ? barColor : spcColor;
+    shape.corners = {rot.Place(left, top, x, d), rot.Place(left, top, x, height),
+                     rot.Place(left, top, x + e.width - 1, height),
+                     rot.Place(left, top, x + e.width - 1, d)};
+    drawing.shapes.push_back(std::move(shape));
+    x += e.width;
+  }
+
+  if (textShow != tsNone) {
+    const platform::Canvas::State kept = canvas.SaveState();
+    const QString text = ChosenText(textShow, type, bars.text);
+    auto piece = [&](const QString &t, TTextPosition pos, int at) {
+      drawing.texts.push_back(LayOutTextPiece(canvas, t, pos, w, height, at, top, angle, textFont));
+    };
+    if (type == bcCodeEAN13 && textPosition == tpBottomLeft) {
+      // The leading digit left of the bars, then the two halves under them.
+      textFont.SetSize(10);
+      piece(text.left(1), tpBottomLeft, left - 8);
+      piece(text.mid(1, 6), tpBottomLeft, left + 4);
+      piece(text.mid(7), tpBottomLeft, left + 50);
+    } else {
+      piece(text, textPosition, left);
+    }
+    canvas.RestoreState(kept);
+  }
+  return drawing;
+}
+
+void H_DrawShapes(platform::Canvas &canvas, const BarDrawing &drawing) {
+  const platform::Canvas::State kept = canvas.SaveState();
   canvas.pen().width = 1;
   canvas.pen().style = platform::psSolid;
   canvas.pen().mode = platform::pmCopy;
   canvas.brush().style = platform::bsSolid;
-  int x = 0;
-  QVector<QPoint> corners(4);
-  for (char element : bars.pattern) {
-    const BarElement e = ElementOf(element, bars.classes);
-    if (e.width <= 0) continue;
-    const TColor color = e.kind == ekSpace ? spcColor : barColor;
-    canvas.pen().color = color;
-    canvas.brush().color = color;
-    const int d = e.kind == ekShortBar ? height * 3 / 5 : 0;
-    corners[0] = rot.Place(left, top, x, d);
-    corners[1] = rot.Place(left, top, x, height);
-    corners[2] = rot.Place(left, top, x + e.width - 1, height);
-    corners[3] = rot.Place(left, top, x + e.width - 1, d);
-    canvas.Polygon(corners);
-    x += e.width;
+  for (const BarShape &shape : drawing.shapes) {
+    canvas.pen().color = shape.color;
+    canvas.brush().color = shape.color;
+    canvas.Polygon(shape.corners);
   }
-
-  // 4. Text.
-  if (textShow != tsNone) {
-    const QString text = ChosenText(textShow, type, bars.text);
-    if (type == bcCodeEAN13 && textPosition == tpBottomLeft) {
-      // The leading digit left of the bars, then the two halves under them.
-      textFont.SetSize(10);
-      DrawTextPiece(canvas, text.left(1), tpBottomLeft, w, height, left - 8, top, angle, textFont,
-                    backColor);
-      DrawTextPiece(canvas, text.mid(1, 6), tpBottomLeft, w, height, left + 4, top, angle, textFont,
-                    backColor);
-      DrawTextPiece(canvas, text.mid(7), tpBottomLeft, w, height, left + 50, top, angle, textFont,
-                    backColor);
-    } else {
-      DrawTextPiece(canvas, text, textPosition, w, height, left, top, angle, textFont, backColor);
-    }
+  for (const BarTextPiece &piece : drawing.texts) {
+    canvas.font() = piece.font;
+    canvas.brush().color = drawing.backColor;
+    canvas.brush().style = platform::bsSolid;
+    canvas.TextOut(piece.at.x(), piece.at.y(), piece.text);
   }
-
-  // 5.
   canvas.RestoreState(kept);
+}
+
+void H_DrawBar(platform::Canvas &canvas, TBarType type, const QString &code, int modul,
+               double ratio, TCheckSum checkSum, int left, int top, int height,
+               platform::Font &textFont, TTextShow textShow, TTextPosition textPosition,
+               TColor barColor, TColor spcColor, TColor backColor, double angle) {
+  // Encoder and range failures come before anything is drawn.
+  H_DrawShapes(canvas,
+               H_LayOutBar(canvas, type, code, modul, ratio, checkSum, left, top, height, textFont,
+                           textShow, textPosition, barColor, spcColor, backColor, angle));
 }
 
 int H_GetBarWidth(TBarType type, const QString &code, int modul, double ratio, TCheckSum checkSum) {

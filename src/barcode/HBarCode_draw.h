@@ -9,7 +9,10 @@
 // Top + oy + round(−x·sin a + y·cos a)), halves to even, with the offset
 // (ox, oy) keeping the turned drawing right of and below (Left, Top).
 #include <QPoint>
+#include <QRect>
 #include <QString>
+#include <QVector>
+#include <vector>
 
 #include "barcode/HBarCode.h"
 #include "platform/Canvas.h"
@@ -41,6 +44,38 @@ struct BarRotation {
   // Where the upright point (x, y) lands for a drawing at (left, top).
   QPoint Place(int left, int top, int x, int y) const;
 };
+
+// One drawing as its shapes, in the canvas's pixels: every bar and space as
+// the polygon that is filled for it (corners included), and every text piece
+// where it is written, in the font it is written in, over a cell filled in
+// the background colour. A caller that places the modules itself (on a
+// printer's dots) reads the shapes; H_DrawShapes draws them on a canvas.
+struct BarShape {
+  QVector<QPoint> corners;  // four
+  bool bar = true;          // else a space
+  TColor color = 0;
+};
+struct BarTextPiece {
+  QString text;
+  QPoint at;            // the cell's top-left corner
+  platform::Font font;  // turned with the drawing
+  QRect cell;           // the cell filled before the text, upright drawings
+};
+struct BarDrawing {
+  std::vector<BarShape> shapes;
+  std::vector<BarTextPiece> texts;
+  TColor backColor = 0;
+};
+
+// The shapes H_DrawBar draws, measured on canvas (its resolution sets the
+// text sizes); nothing is drawn. Same arguments, checks and failures.
+BarDrawing H_LayOutBar(platform::Canvas &canvas, TBarType type, const QString &code, int modul,
+                       double ratio, TCheckSum checkSum, int left, int top, int height,
+                       platform::Font &textFont, TTextShow textShow, TTextPosition textPosition,
+                       TColor barColor, TColor spcColor, TColor backColor, double angle);
+// Draws the shapes, bars and spaces first, then the text pieces; the
+// canvas's font, pen and brush are given back as they were.
+void H_DrawShapes(platform::Canvas &canvas, const BarDrawing &drawing);
 
 // Draws. textFont is read, except that the EAN-13 three-piece text at
 // tpBottomLeft sets its size to 10 points (the caller keeps that size). The

@@ -254,6 +254,12 @@ void TBarCode::Draw(platform::Canvas &DCanvas, int DLeft, int DTop, int DHeight)
   Draw(DCanvas, DLeft, DTop, DHeight, AngleOf(FOrientation));
 }
 
+BarDrawing TBarCode::Shapes(platform::Canvas &DCanvas, int DLeft, int DTop, int DHeight) {
+  return H_LayOutBar(DCanvas, FBarType, FBarCode, FModul, FRatio, FCheckSum, DLeft, DTop, DHeight,
+                     font(), FTextShow, FTextPosition, FColorBar, FColorSpc, FTextColor,
+                     AngleOf(FOrientation));
+}
+
 int TBarCode::GetBarWidth() const {
   return H_GetBarWidth(FBarType, FBarCode, FModul, FRatio, FCheckSum);
 }

@@ -84,6 +84,9 @@ class TBarCode : public platform::Panel {
 
   void Draw(platform::Canvas &DCanvas, int DLeft, int DTop, int DHeight, double DAngle);
   void Draw(platform::Canvas &DCanvas, int DLeft, int DTop, int DHeight);
+  // What Draw would draw, as shapes measured on DCanvas (see H_LayOutBar),
+  // at the control's angle; nothing is drawn.
+  BarDrawing Shapes(platform::Canvas &DCanvas, int DLeft, int DTop, int DHeight);
 
   int GetBarWidth() const;
   int GetBarHeight();

@@ -77,40 +77,42 @@ QStringList WrappedText(TMWPrintObject &p, const QString &text, double width) {
   return pieces;
 }
 
-// The label's barcode picture with its top-left corner at (x, top) inches,
+// The label's barcode, drawn black on white, as its modules on the grid of
+// the picture it was drawn on (size): the bars and the text pieces.
+TBarcodeModules ModulesOf(const barcode::BarDrawing &drawing, QSize size, QPoint shift) {
+  TBarcodeModules m;
+  m.size = size;
+  m.shownRows = size.height();
+  for (const barcode::BarShape &shape : drawing.shapes) {
+    if (!shape.bar) continue;
+    // The polygon covers its corners: the rectangle holds them all.
+    QRect r(shape.corners.first(), shape.corners.first());
+    for (const QPoint &corner : shape.corners) r |= QRect(corner, corner);
+    m.bars.push_back(r.translated(shift));
+  }
+  for (const barcode::BarTextPiece &piece : drawing.texts)
+    m.texts.push_back({piece.text, piece.at + shift, piece.font, piece.cell.translated(shift)});
+  return m;
+}
+
+// The label's barcode with its grid's top-left corner at (x, top) inches,
 // its rows stopping at the cell bottom. On a printer (dots > 0) each module
 // is a whole number of dots, the nearest to 1/96 in, and the corner is on a
-// dot; otherwise the picture keeps its size of 96 pixels to the inch.
-void PlaceBarcode(TMWPrintObject &p, platform::Picture &picture, double x, double top,
+// dot; otherwise the grid keeps its 96 pixels to the inch.
+void WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double top,
                   double cellBottom, int dots) {
-  auto stopRows = [&](int room) {
-    if (room < picture.Height()) {
-      platform::Canvas &scratch = picture.canvas();
-      scratch.brush().color = clWhite;
-      scratch.brush().style = platform::bsSolid;
-      scratch.FillRect(QRect(0, std::max(room, 0), picture.Width(), picture.Height()));
-    }
-  };
+  p.SetMeasure(mtInches);
+  // Where the picture goes on screen pixels.
+  const float xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
+  const float ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
   if (dots > 0) {
-    // The device truncates inches to dots: half a dot more lands on the dot
-    // meant.
-    p.SetMeasure(mtInches);
-    const int n = std::max(1, static_cast<int>(std::lround(dots / 96.0)));
-    // Where the picture goes on screen pixels, taken to the dot at or before.
-    const double xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
-    const double ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
-    const double xd = (std::floor(xs * dots + 1e-6) + 0.5) / dots;
-    const double yd = (std::floor(ys * dots + 1e-6) + 0.5) / dots;
-    stopRows(static_cast<int>(std::floor((cellBottom - yd) * dots / n)));
-    p.PrintGraphic(static_cast<float>(xd), static_cast<float>(yd),
-                   static_cast<float>((picture.Width() * n + 0.5) / dots),
-                   static_cast<float>((picture.Height() * n + 0.5) / dots), picture);
-    return;
+    const TBarcodePlace place = PlaceBarcode(xs, ys, 1.0, dots, modules.size);
+    modules.shownRows =
+        static_cast<int>(std::floor((cellBottom - place.y) * dots / place.dotsPerModule));
+  } else {
+    modules.shownRows = p.InchesToPixelsVertical(cellBottom) - p.InchesToPixelsVertical(top);
   }
-  p.SetMeasure(mtPixels);
-  const int y = p.InchesToPixelsVertical(top);
-  stopRows(p.InchesToPixelsVertical(cellBottom) - y);
-  p.PrintGraphic(p.InchesToPixelsHorizontal(x), y, picture.Width(), picture.Height(), picture);
+  p.PrintBarcode(xs, ys, 1.0, dots, modules);
 }
 }  // namespace
 
@@ -177,7 +179,10 @@ bool LabelLayout::DrawBarcode(const QString &text) {
   BarCode1->SetBarCode(type == barcode::bcCodeEAN13 ? barcode::PrintedCode(text) : text);
   // Drawing on the empty image gives it a white picture of its own size.
   Image2->SetSize(kScratchWidth, kScratchHeight);
-  BarCode1->Draw(Image2->canvas(), Fbarformated ? 8 : 0, 0, 40);
+  const barcode::BarDrawing drawing =
+      BarCode1->Shapes(Image2->canvas(), Fbarformated ? 8 : 0, 0, 40);
+  barcode::H_DrawShapes(Image2->canvas(), drawing);
+  Barcode2 = ModulesOf(drawing, QSize(kScratchWidth, kScratchHeight), QPoint());
   return true;
 }
 
@@ -282,7 +287,7 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   const bool hasPrice = Fjiage.size() >= 2;
   const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options, p.Device());
   if (!Image2->IsEmpty()) {
-    PlaceBarcode(p, *Image2, g.xt, y + kLineStep, cellBottom, dots);
+    WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, dots);
     p.SetMeasure(mtInches);
     if (hasPrice) {
       p.SetFontSize(9);
@@ -441,11 +446,14 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
       k = n * 96.0 / dots;
     }
   }
-  // Draws the bars barHeight pixels high; returns the picture's height.
+  // Draws the bars barHeight pixels high and keeps their modules, cut to
+  // the bars, digits and quiet zones, in Barcode2; returns their height.
   auto drawBarcode = [&](int barHeight) {
     platform::Picture drawn;
     drawn.SetSize(barLeft + barWidth + quietL + quietR + 16, barHeight + 60);
-    BarCode1->Draw(drawn.canvas(), barLeft + quietL, 0, barHeight);
+    const barcode::BarDrawing drawing =
+        BarCode1->Shapes(drawn.canvas(), barLeft + quietL, 0, barHeight);
+    barcode::H_DrawShapes(drawn.canvas(), drawing);
     // Everything below the bars that is not white: the digits.
     const QImage image = drawn.Image();
     int inkBottom = barHeight;
@@ -458,8 +466,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         break;
       }
     }
-    Image2->SetImage(image.convertToFormat(QImage::Format_RGB32)
-                         .copy(barLeft, 0, barWidth + quietL + quietR, inkBottom));
+    Barcode2 =
+        ModulesOf(drawing, QSize(barWidth + quietL + quietR, inkBottom), QPoint(-barLeft, 0));
     return inkBottom;
   };
   const int preferredBar = std::max(12, static_cast<int>(std::lround(40 * scale)));
@@ -578,19 +586,9 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         break;
       case kBarcode: {
         drawBarcode(bar);
-        double w = Image2->Width() * k / 96.0, h = Image2->Height() * k / 96.0;
-        double x = left + ((right - left) - w) / 2.0, yb = y + 0.01 * scale;
-        if (dots > 0) {
-          // Corner and size on whole dots (the device truncates inches to
-          // dots: half a dot more lands on the dot meant).
-          const long n = std::lround(k * dots / 96.0);
-          x = (std::floor(x * dots) + 0.5) / dots;
-          yb = (std::floor(yb * dots) + 0.5) / dots;
-          w = (Image2->Width() * n + 0.5) / dots;
-          h = (Image2->Height() * n + 0.5) / dots;
-        }
-        p.PrintGraphic(static_cast<float>(x), static_cast<float>(yb), static_cast<float>(w),
-                       static_cast<float>(h), *Image2);
+        const double w = Barcode2.size.width() * k / 96.0;
+        const double x = left + ((right - left) - w) / 2.0, yb = y + 0.01 * scale;
+        p.PrintBarcode(static_cast<float>(x), static_cast<float>(yb), k, dots, Barcode2);
         break;
       }
     }

@@ -108,8 +108,10 @@ class LabelLayout {
   // Ends the job: shows the preview, or prints every recorded page.
   virtual void FinishLabelJob();
 
-  // The label's barcode into the scratch picture; false when it has none.
+  // The label's barcode into the scratch picture, and as its modules on the
+  // scratch picture's grid (Barcode2); false when it has none.
   bool DrawBarcode(const QString &text);
+  TBarcodeModules Barcode2;
 
  protected:
   virtual ~LabelLayout() = default;

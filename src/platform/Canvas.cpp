@@ -489,46 +489,26 @@ void Canvas::StretchDraw(const QRect &r, const QImage &image) {
   p->drawImage(r, image);
 }
 
-void Canvas::FillBlackPixels(const QRect &r, const QImage &image) {
-  if (!IsBlackAndWhite(image)) {
-    StretchDraw(r, image);
-    return;
-  }
-  if (r.isEmpty()) return;
-  const std::vector<QRect> runs = BlackRectangles(image);
-  if (runs.empty()) return;
+void Canvas::FillGridRects(const QRect &box, const QSize &grid, const std::vector<QRect> &rects,
+                           bool apart) {
+  if (box.isEmpty() || grid.isEmpty() || rects.empty()) return;
   PainterCall p(Painter());
   if (!p) return;
-  const double sx = double(r.width()) / image.width(), sy = double(r.height()) / image.height();
+  const double sx = double(box.width()) / grid.width(), sy = double(box.height()) / grid.height();
   p->setPen(Qt::NoPen);
   p->setBrush(Qt::black);
-  // Bars are filled one by one: rasterisers snap the edges of a lone filled
-  // rectangle to whole device pixels, where a path of many rectangles is
-  // filled by touched pixels, which widens every bar and misleads scanners.
-  // A bar is a run that starts on the bars' top row (a barcode shrunk to fit
-  // a small cell has short data bars beside its long guards) or is at least
-  // half as tall as the tallest. The small rest, the pixels of the digits
-  // under the bars, is one path in the picture's own pixels, which keeps the
-  // page short.
-  int tallest = 0, top = image.height();
-  for (const QRect &run : runs) {
-    tallest = std::max(tallest, run.height());
-    top = std::min(top, run.y());
-  }
-  std::vector<QRectF> rest;
-  for (const QRect &run : runs) {
-    if (run.y() > top + 1 && 2 * run.height() < tallest) {
-      rest.emplace_back(run);
-      continue;
+  if (apart) {
+    for (const QRect &r : rects) {
+      const QRectF shape(box.x() + r.x() * sx, box.y() + r.y() * sy, r.width() * sx,
+                         r.height() * sy);
+      p->drawRects(&shape, 1);
     }
-    const QRectF shape(r.x() + run.x() * sx, r.y() + run.y() * sy, run.width() * sx,
-                       run.height() * sy);
-    p->drawRects(&shape, 1);
+    return;
   }
-  if (rest.empty()) return;
-  p->translate(r.x(), r.y());
+  std::vector<QRectF> shapes(rects.begin(), rects.end());
+  p->translate(box.x(), box.y());
   p->scale(sx, sy);
-  p->drawRects(rest.data(), static_cast<int>(rest.size()));
+  p->drawRects(shapes.data(), static_cast<int>(shapes.size()));
 }
 
 void Canvas::StretchDraw(const QRect &r, const Picture &picture) {

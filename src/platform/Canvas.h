@@ -166,13 +166,17 @@ class Canvas {
   void StretchDraw(const QRect &r, const Picture &picture);
   void Draw(int x, int y, const Picture &picture);
   void StretchDraw(const QRect &r, const QImage &image);
-  // The black pixels of a black-and-white image (see IsBlackAndWhite) as
-  // filled black rectangles, the image scaled into the box (right and bottom
-  // exclusive); white is not painted. The edges are where the image's pixel
-  // edges fall in the box, not rounded to the surface's pixels, so a printer
-  // or PDF page gets every bar as an exact shape. Other images draw as
-  // StretchDraw does.
-  void FillBlackPixels(const QRect &r, const QImage &image);
+  // Rectangles of a grid of grid.width() x grid.height() cells laid over the
+  // box (right and bottom exclusive), filled black; white is not painted.
+  // The edges are where the grid's lines fall in the box, not rounded to the
+  // surface's pixels, so a printer or PDF page gets every bar as an exact
+  // shape. Apart, each rectangle is a shape of its own: rasterisers snap the
+  // edges of a lone filled rectangle to whole device pixels, where a path of
+  // many rectangles is filled by touched pixels, which widens every bar.
+  // Otherwise they go as one path (small shapes, such as the pixels of
+  // digits, in few bytes).
+  void FillGridRects(const QRect &box, const QSize &grid, const std::vector<QRect> &rects,
+                     bool apart);
 
   void TextOut(int x, int y, const QString &text);
   // Texts written while batching is on are held and drawn together when

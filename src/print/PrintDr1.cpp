@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,6 +40,73 @@ TMWGraphic::TMWGraphic(float x, float y, float h, float w, const TPicture &sourc
     platform::ShowError(QStringLiteral("Error in TMWGrphic: ") + platform::ExceptionText(e));
   }
   if (!image) image = std::make_unique<platform::PackedPicture>();
+}
+
+std::vector<QRect> TBarcodeModules::ShownBars() const {
+  const QRect shown(0, 0, size.width(), std::min(shownRows, size.height()));
+  QRegion covered;
+  for (const Text &t : texts) covered += t.cell;
+  std::vector<QRect> out;
+  for (const QRect &bar : bars) {
+    const QRegion left = QRegion(bar & shown) - covered;
+    for (const QRect &r : left) out.push_back(r);
+  }
+  return out;
+}
+
+namespace {
+void DrawTexts(platform::Canvas &canvas, const TBarcodeModules &m) {
+  canvas.brush() = {clWhite, platform::bsSolid};
+  for (const TBarcodeModules::Text &t : m.texts) {
+    canvas.font() = t.font;
+    canvas.TextOut(t.at.x(), t.at.y(), t.text);
+  }
+}
+void CutRows(TPicture &picture, int shownRows) {
+  if (shownRows >= picture.Height()) return;
+  platform::Canvas &canvas = picture.canvas();
+  canvas.brush() = {clWhite, platform::bsSolid};
+  canvas.FillRect(QRect(0, std::max(shownRows, 0), picture.Width(), picture.Height()));
+}
+}  // namespace
+
+TPicture TBarcodeModules::Picture() const {
+  TPicture picture(size.width(), size.height());
+  if (picture.IsEmpty()) return picture;
+  platform::Canvas &canvas = picture.canvas();
+  canvas.brush() = {clBlack, platform::bsSolid};
+  for (const QRect &bar : bars) canvas.FillRect(bar);
+  DrawTexts(canvas, *this);
+  CutRows(picture, shownRows);
+  canvas.End();
+  return picture;
+}
+
+TPicture TBarcodeModules::TextPicture() const {
+  TPicture picture(size.width(), size.height());
+  if (picture.IsEmpty()) return picture;
+  DrawTexts(picture.canvas(), *this);
+  CutRows(picture, shownRows);
+  picture.canvas().End();
+  return picture;
+}
+
+TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid) {
+  TBarcodePlace place;
+  if (dots <= 0) {
+    place.x = x;
+    place.y = y;
+    place.w = grid.width() * scale / 96.0;
+    place.h = grid.height() * scale / 96.0;
+    return place;
+  }
+  const int n = std::max(1, static_cast<int>(std::lround(scale * dots / 96.0)));
+  place.dotsPerModule = n;
+  place.x = (std::floor(x * dots + 1e-6) + 0.5) / dots;
+  place.y = (std::floor(y * dots + 1e-6) + 0.5) / dots;
+  place.w = (grid.width() * n + 0.5) / dots;
+  place.h = (grid.height() * n + 0.5) / dots;
+  return place;
 }
 
 TMWPolygon::TMWPolygon(CommandSet kind, const std::vector<float> &points) : TMWPrintCommand(kind) {
@@ -87,6 +155,10 @@ void TMWPages::StoreLine(float x, float y, float x1, float y1, std::uint16_t wid
 }
 void TMWPages::StoreGraphic(float x, float y, float h, float w, const TPicture &bitmap) {
   Add(std::make_unique<TMWGraphic>(x, y, h, w, bitmap, 1));
+}
+void TMWPages::StoreBarcode(float x, float y, double scale, int dots,
+                            const TBarcodeModules &modules) {
+  Add(std::make_unique<TMWBarcode>(x, y, scale, dots, modules));
 }
 void TMWPages::StoreDetailArea(float x, float x1) {
   Add(std::make_unique<TMWDetail>(x, x1));

@@ -6,7 +6,8 @@
 // page, and replayed at the end of the job on the screen or the printer. The
 // store keeps each value exactly as the print object hands it over; positions
 // are inches, except the shape records, which hold pixels of the recording
-// page.
+// page. A barcode is recorded as its modules, never as a picture, so that
+// each device can put its bars on whole dots of its own.
 //
 // The preview page surface is the screen-resolution page image against which
 // a job is laid out while it is recorded.
@@ -113,7 +114,8 @@ enum CommandSet : std::uint8_t {
   commFontAngle,
   commColRight,
   commWriteRight,
-  commIndent
+  commIndent,
+  commBarcode
 };
 
 struct TMWPoint {
@@ -168,6 +170,68 @@ class TMWGraphic : public TMWPrintCommand {
   // Stored compressed: a job records one label picture per label.
   std::unique_ptr<platform::PackedPicture> image;
   int iType = 0;
+};
+
+// A barcode as its modules, on a grid of pixels one module wide (the
+// picture the barcode control draws at 96 pixels to the inch): each bar a
+// rectangle of the grid, each human-readable piece a text written at its
+// place over a cell filled white. Rows from shownRows down are left out
+// (the label's cell ends there).
+struct TBarcodeModules {
+  struct Text {
+    QString text;
+    QPoint at;  // the cell's top-left corner
+    TFont font;
+    QRect cell;
+  };
+  QSize size;
+  int shownRows = 0;
+  std::vector<QRect> bars;
+  std::vector<Text> texts;
+
+  // The bars as they show: cut at shownRows and where a text cell covers
+  // them, in rectangles of the grid.
+  std::vector<QRect> ShownBars() const;
+  // The grid as a picture, white, with the bars and texts drawn as the
+  // barcode control draws them.
+  TPicture Picture() const;
+  // Only the texts' ink, black on white: the digits without the bars.
+  TPicture TextPicture() const;
+};
+
+// Where a barcode's grid lands on paper, in inches: corner (x, y) and size
+// (w, h). At a grid of dots per inch (dots > 0) a module is `scale` grid
+// pixels of 1/96 in taken to a whole number of dots (the nearest, at least
+// one: dotsPerModule), and the corner goes on the dot at or before the one
+// asked for; the device truncates inches to dots, so corner and size carry
+// half a dot more to land on the dot meant. Without a grid the module is
+// exactly scale/96 in and the corner stays where it is asked.
+struct TBarcodePlace {
+  double x = 0, y = 0, w = 0, h = 0;
+  int dotsPerModule = 0;
+};
+TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid);
+
+class TMWBarcode : public TMWPrintCommand {
+ public:
+  TMWBarcode(float x, float y, double scale, int dots, TBarcodeModules modules)
+      : TMWPrintCommand(commBarcode),
+        xTop(x),
+        yTop(y),
+        fScale(scale),
+        fDots(dots),
+        fModules(std::move(modules)) {}
+  float X() const { return xTop; }
+  float Y() const { return yTop; }
+  double Scale() const { return fScale; }
+  int Dots() const { return fDots; }
+  const TBarcodeModules &Modules() const { return fModules; }
+
+ private:
+  float xTop, yTop;
+  double fScale;
+  int fDots;
+  TBarcodeModules fModules;
 };
 
 class TMWDetail : public TMWPrintCommand {
@@ -614,6 +678,7 @@ class TMWPages {
   void StoreLine(float x, float y, float x1, float y1, std::uint16_t width);
   // h carries the picture's width and w its height.
   void StoreGraphic(float x, float y, float h, float w, const TPicture &bitmap);
+  void StoreBarcode(float x, float y, double scale, int dots, const TBarcodeModules &modules);
   void StoreDetailArea(float x, float x1);
   void StoreFontChange(const QString &name, int size, TFontStyles style, TColor color);
   void StoreFooterDim(float x, float y, float x1, float y1, bool boxed, std::uint16_t width,

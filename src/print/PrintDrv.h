@@ -348,6 +348,11 @@ class TMWPrintObject : public QObject, public PreviewJob {
   // page, -1 for W or H takes the picture's own size in screen pixels (both
   // only as inches: other units convert -1 like any value).
   void PrintGraphic(float X, float Y, float W, float H, const TPicture &thePicture);
+  // A barcode as its modules, its grid's corner at (X, Y) inches, placed
+  // as PlaceBarcode says (scale, dots). A printer or PDF page gets the bars
+  // as rectangles on the device's dots; a page image the picture the
+  // barcode control draws.
+  void PrintBarcode(float X, float Y, double scale, int dots, const TBarcodeModules &modules);
 
   // Shapes recorded in pixels of the recording page (screen pixels); other
   // canvases scale them by their resolution and the zoom.

@@ -96,6 +96,36 @@ void TMWPrintObject::PrintGraphic(float X, float Y, float W, float H, const TPic
     PrintBitmap(*canvas, x, y, w, h, thePicture);
 }
 
+void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
+                                  const TBarcodeModules &modules) {
+  if (!PrintingOK) return;
+  if (Recording()) {
+    JobPages->StoreBarcode(X, Y, scale, dots, modules);
+    return;
+  }
+  platform::Canvas *canvas = Canvas();
+  if (!canvas || modules.size.isEmpty()) return;
+  const TBarcodePlace place = PlaceBarcode(X, Y, scale, dots, modules.size);
+  const QRect box(InchesToPixelsHorizontal(static_cast<float>(place.x)) - GutterLeft,
+                  InchesToPixelsVertical(static_cast<float>(place.y)) - GutterTop,
+                  InchesToPixelsHorizontal(static_cast<float>(place.w)),
+                  InchesToPixelsVertical(static_cast<float>(place.h)));
+  if (box.isEmpty()) return;
+  if (ImagePrinting || canvas->Image()) {
+    // A page image is scaled pixel by pixel by the painter.
+    canvas->StretchDraw(box, modules.Picture().Packed());
+    return;
+  }
+  // Every bar a shape of its own on whole dots; the digits' pixels one
+  // path, as small as their picture.
+  canvas->FillGridRects(box, modules.size, modules.ShownBars(), true);
+  const TPicture digits = modules.TextPicture().Packed();
+  if (platform::IsBlackAndWhite(digits.Image()))
+    canvas->FillGridRects(box, modules.size, platform::BlackRectangles(digits.Image()), false);
+  else  // smoothed digits: the whole picture, as a picture
+    PrintBitmap(*canvas, box.x(), box.y(), box.width(), box.height(), modules.Picture());
+}
+
 void TMWPrintObject::PrintBitmap(platform::Canvas &canvas, int x, int y, int w, int h,
                                  const TPicture &bitmap) {
   if (bitmap.IsEmpty() || w <= 0 || h <= 0) return;
@@ -109,7 +139,8 @@ void TMWPrintObject::PrintBitmap(platform::Canvas &canvas, int x, int y, int w, 
   // size the bitmap covers, so that every rasteriser at every resolution
   // snaps the bar edges alike. No image is embedded for it.
   if (platform::IsBlackAndWhite(bitmap.Image())) {
-    canvas.FillBlackPixels(QRect(x, y, w, h), bitmap.Image());
+    canvas.FillGridRects(QRect(x, y, w, h), bitmap.Image().size(),
+                         platform::BlackRectangles(bitmap.Image()), true);
     return;
   }
   // On a printer the bitmap should reach the page without smoothing, every

@@ -178,6 +178,11 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
       PrintGraphic(g.X(), g.Y(), g.Height(), g.Width(), g.BitMap());
       break;
     }
+    case commBarcode: {
+      const auto &b = static_cast<const TMWBarcode &>(c);
+      PrintBarcode(b.X(), b.Y(), b.Scale(), b.Dots(), b.Modules());
+      break;
+    }
     case commDetailArea: {
       const auto &d = static_cast<const TMWDetail &>(c);
       SetDetailTopBottom(d.X(), d.Y());

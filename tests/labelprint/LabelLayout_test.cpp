@@ -522,6 +522,61 @@ TEST_F(LabelLayoutTest, EanDigitsFitInsideThePictureInBothFormats) {
   }
 }
 
+// The barcode recorded as its modules gives the preview the very picture
+// the control draws, and a printer what the preview shows: its bars and
+// the ink of its digits together are the picture's black pixels, cut at
+// the cell's bottom alike.
+TEST_F(LabelLayoutTest, ModulesShowWhatTheControlDraws) {
+  struct Case {
+    QString code;
+    bool formatOne;
+    int shownRows;
+  };
+  const Case cases[] = {
+      {"6901028095884", true, labelprint::kScratchHeight},
+      {"6901028095884", false, labelprint::kScratchHeight},
+      {"6901028095884", true, 46},  // cut through the digits
+      {"AB-1234xyz", false, labelprint::kScratchHeight},
+      {"AB-1234xyz", true, 20},  // cut through the bars
+  };
+  for (const Case &c : cases) {
+    const std::string what = c.code.toStdString() +
+                             (c.formatOne ? ", format one" : ", format two") + ", " +
+                             std::to_string(c.shownRows) + " rows";
+    labelprint::ConfigureLabelBarcode(control);
+    control.SetTextPosition(c.formatOne ? barcode::tpBottomLeft : barcode::tpBottomCenter);
+    layout.Fbarformated = c.formatOne;
+    ASSERT_TRUE(layout.DrawBarcode(c.code)) << what;
+    TBarcodeModules modules = layout.Barcode2;
+    modules.shownRows = c.shownRows;
+    const QImage drawn = scratch.Image();
+    const QImage preview = modules.Picture().Image().convertToFormat(QImage::Format_RGB32);
+    const QImage digits = modules.TextPicture().Image();
+    ASSERT_EQ(preview.size(), drawn.size()) << what;
+    QImage printed(drawn.size(), QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    for (const QRect &bar : modules.ShownBars())
+      for (int y = bar.top(); y <= bar.bottom(); ++y)
+        for (int x = bar.left(); x <= bar.right(); ++x) {
+          ASSERT_NE(printed.pixel(x, y), qRgb(0, 0, 0)) << what << ": bars overlap at " << x;
+          printed.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    int differ = 0, differPrinted = 0, inkBelowCut = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const bool shown = y < c.shownRows && qGray(drawn.pixel(x, y)) < 128;
+        const bool black = qGray(preview.pixel(x, y)) < 128;
+        if (shown != black) ++differ;
+        if (black != (printed.pixel(x, y) == qRgb(0, 0, 0) || qGray(digits.pixel(x, y)) < 128))
+          ++differPrinted;
+        if (y >= c.shownRows && black) ++inkBelowCut;
+      }
+    EXPECT_EQ(differ, 0) << what << ": the preview's picture is not the control's";
+    EXPECT_EQ(differPrinted, 0) << what << ": bars and digits are not the preview's picture";
+    EXPECT_EQ(inkBelowCut, 0) << what;
+  }
+}
+
 // pdftotext gives back exactly the characters sent, with no compatibility
 // folding: 衣 子 小 长 are ideographs, not the radicals ⾐ ⼦ ⼩ ⻓.
 TEST_F(LabelLayoutTest, PdfTextIsExactlyThePrintedText) {

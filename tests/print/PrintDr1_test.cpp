@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
+#include <string>
 
 #include "PrintTestSupport.h"
 #include "platform/Canvas.h"
@@ -118,6 +120,47 @@ TEST(PageStore, GraphicIsAPrivateCopyWithCrossedSizeNames) {
   EXPECT_EQ(empty->ImageType(), 0) << "an empty picture is recorded but not copied";
   EXPECT_TRUE(empty->BitMap().IsEmpty());
   platform::SetBoxHandler(old);
+}
+
+// Where a barcode's grid lands: a module of whole dots, the nearest to
+// scale/96 in and at least one, and the corner on the dot at or before the
+// one asked for; the device truncates inches to dots, so what it makes of
+// the place is read back the same way.
+TEST(BarcodePlace, ModulesOnWholeDotsAndTheCornerOnTheGrid) {
+  struct Case {
+    int dots;
+    double scale;
+    int module;
+    const char *why;
+  };
+  const Case cases[] = {
+      {150, 1.0, 2, "1.56 dots to 1/96 in"},
+      {203, 1.0, 2, "2.11 dots"},
+      {300, 1.0, 3, "3.125 dots"},
+      {600, 1.0, 6, "6.25 dots"},
+      {600, 1.92, 12, "a fitted label's module of two 600-dpi modules"},
+      {203, 0.5, 1, "a module shrunk for a small cell"},
+      {96, 0.2, 1, "never less than one dot"},
+  };
+  for (const Case &c : cases)
+    for (double x : {0.0, 1.2345, 2.0 + 1.0 / c.dots, 7.999}) {
+      const double y = x / 2 + 0.1;
+      SCOPED_TRACE(std::string(c.why) + " at " + std::to_string(c.dots) + " dpi, x " +
+                   std::to_string(x));
+      const TBarcodePlace p = PlaceBarcode(x, y, c.scale, c.dots, QSize(113, 61));
+      EXPECT_EQ(p.dotsPerModule, c.module);
+      EXPECT_EQ(static_cast<int>(p.x * c.dots), static_cast<int>(std::floor(x * c.dots + 1e-6)));
+      EXPECT_EQ(static_cast<int>(p.y * c.dots), static_cast<int>(std::floor(y * c.dots + 1e-6)));
+      EXPECT_EQ(static_cast<int>(p.w * c.dots), 113 * c.module);
+      EXPECT_EQ(static_cast<int>(p.h * c.dots), 61 * c.module);
+    }
+  // Without a grid: where asked, scale/96 in to the pixel.
+  const TBarcodePlace exact = PlaceBarcode(1.25, 0.5, 0.75, 0, QSize(96, 48));
+  EXPECT_DOUBLE_EQ(exact.x, 1.25);
+  EXPECT_DOUBLE_EQ(exact.y, 0.5);
+  EXPECT_DOUBLE_EQ(exact.w, 0.75);
+  EXPECT_DOUBLE_EQ(exact.h, 0.375);
+  EXPECT_EQ(exact.dotsPerModule, 0);
 }
 
 TEST(PreviewSurface, PageSizeFollowsPaperAndOrientation) {

@@ -83,8 +83,8 @@ const char *KindName(CommandSet kind) {
       "BColor",     "PColor",       "MoveTo",        "LineTo",      "Ellipse",   "BrushStyle",
       "FloodFill",  "FillRect",     "FrameRect",     "Arc",         "Pie",       "PolyLine",
       "Polygon",    "Measure",      "PStyle",        "PMode",       "FontAngle", "ColRight",
-      "WriteRight", "Indent"};
-  return kind < 50 ? names[kind] : "?";
+      "WriteRight", "Indent",       "Barcode"};
+  return kind < 51 ? names[kind] : "?";
 }
 
 std::string KindList(const std::vector<CommandSet> &kinds) {
