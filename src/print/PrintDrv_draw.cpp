@@ -100,7 +100,7 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
                                   const TBarcodeModules &modules) {
   if (!PrintingOK) return;
   if (Recording()) {
-    JobPages->StoreBarcode(X, Y, scale, dots, modules);
+    job_.Pages->StoreBarcode(X, Y, scale, dots, modules);
     return;
   }
   platform::Canvas *canvas = Canvas();
