@@ -216,3 +216,59 @@ TEST(BarcodeOnPaper, ModulesKeepTheirWidthOnAThreeHundredDpiRaster) {
         << (i % 2 ? "space " : "bar ") << i << ": " << runs[i] << " px for " << modules[i]
         << " modules";
 }
+
+// A page made for a printer of 150 dpi has its bars on that printer's dots,
+// 2 to a module. Rasterised at 150 dpi by a renderer that samples dot
+// centres (poppler) and by one that fills every dot a shape touches
+// (Ghostscript, as printers' filters do), every bar and space along a scan
+// line is exactly its modules' dots: no bar gains a dot from its neighbour.
+TEST(BarcodeOnPaper, BarsKeepTheirDotsUnderBothFillRules) {
+  QTemporaryDir dir;
+  const QString code = Ean13(690102800016LL);
+  const QString pdf = dir.filePath(QStringLiteral("dots.pdf"));
+  PrintLabelJob(pdf, 150, {code + QStringLiteral(";编号:1;品名:衬衣;单价:1.50")}, true);
+  const std::vector<int> modules = EanModules(code);
+  const int dpi = 150, dotsPerModule = 2;
+  const QString gsFile = dir.filePath(QStringLiteral("gs.pbm"));
+  pdfjudge::Run(QStringLiteral("gs"),
+                {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                 QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pbmraw"),
+                 QStringLiteral("-r%1").arg(dpi), QStringLiteral("-sOutputFile=") + gsFile, pdf});
+  const struct {
+    const char *renderer;
+    QImage page;
+  } rasters[] = {{"Ghostscript", QImage(gsFile)},
+                 {"poppler", Raster(pdf, dpi, QStringLiteral("-mono"), dir)}};
+  for (const auto &raster : rasters) {
+    const QImage page = raster.page.convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(page.isNull()) << raster.renderer;
+    // Scan lines through the first label's cell (0.25 in to 2.25 in across,
+    // 0.1 in to 1.7 in down), between its dotted edges; those that cross
+    // exactly the 30 bars are the lines through the bars.
+    std::vector<std::vector<int>> lines;
+    for (int y = dpi / 10; y < dpi * 17 / 10; ++y) {
+      const uchar *row = page.constScanLine(y);
+      std::vector<int> runs;
+      int first = -1, last = -1;
+      for (int x = dpi * 30 / 100; x < dpi * 197 / 100; ++x)
+        if (row[x] < 128) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      if (first < 0) continue;
+      int start = first;
+      for (int x = first + 1; x <= last + 1; ++x)
+        if (x > last || (row[x] < 128) != (row[start] < 128)) {
+          runs.push_back(x - start);
+          start = x;
+        }
+      if (runs.size() == modules.size()) lines.push_back(runs);
+    }
+    ASSERT_FALSE(lines.empty()) << raster.renderer << ": no scan line crosses exactly the 30 bars";
+    const std::vector<int> &runs = lines[lines.size() / 2];
+    for (size_t i = 0; i < runs.size(); ++i)
+      EXPECT_EQ(runs[i], modules[i] * dotsPerModule)
+          << raster.renderer << ": " << (i % 2 ? "space " : "bar ") << i << " of " << modules[i]
+          << " modules";
+  }
+}
