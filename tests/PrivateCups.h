@@ -16,6 +16,21 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+// Runs a CUPS command-line tool; its exit code (-1 when it did not finish
+// within 20 s or crashed), its output in *out.
+inline int RunCupsTool(const QString &program, const QStringList &args, QString *out = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForFinished(20000)) {
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
+  if (out) *out = QString::fromUtf8(p.readAll());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
 class PrivateCups {
  public:
   ~PrivateCups() {
@@ -104,16 +119,7 @@ class PrivateCups {
   int Admin(const QString &program, QStringList args, QString *out = nullptr) {
     args.prepend(socket_);
     args.prepend(QStringLiteral("-h"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(20000)) {
-      p.kill();
-      p.waitForFinished();
-      return -1;
-    }
-    if (out) *out = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return RunCupsTool(program, args, out);
   }
   // Jobs as lpstat lists them: "completed", "not-completed" or "all".
   QString Jobs(const char *which) {

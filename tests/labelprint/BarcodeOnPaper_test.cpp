@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,34 @@ std::vector<int> EanModules(const QString &code) {
     for (int k = 0; k < 4; ++k) m.push_back(kL[code[i].digitValue()][k] - '0');
   for (int k = 0; k < 3; ++k) m.push_back(1);
   return m;
+}
+
+// Runs of one colour along the scan lines of the first label's cell (0.25 in
+// to 2.25 in across, 0.1 in to 1.7 in down) on a one-bit raster of dpi dots
+// to the inch, from the first black pixel to the last between the label's
+// dotted edges (0.3 in and about 1.97 in); only the lines that cross exactly
+// `count` runs (the lines through the bars).
+std::vector<std::vector<int>> BarRuns(const QImage &page, int dpi, size_t count) {
+  std::vector<std::vector<int>> lines;
+  for (int y = dpi / 10; y < std::min(page.height(), dpi * 17 / 10); ++y) {
+    const uchar *row = page.constScanLine(y);
+    std::vector<int> runs;
+    int first = -1, last = -1;
+    for (int x = dpi * 30 / 100; x < dpi * 197 / 100; ++x)
+      if (row[x] < 128) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    int start = first;
+    for (int x = first + 1; x <= last + 1; ++x)
+      if (x > last || (row[x] < 128) != (row[start] < 128)) {
+        runs.push_back(x - start);
+        start = x;
+      }
+    if (runs.size() == count) lines.push_back(runs);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -185,30 +214,7 @@ TEST(BarcodeOnPaper, ModulesKeepTheirWidthOnAThreeHundredDpiRaster) {
   const std::vector<int> modules = EanModules(code);
   ASSERT_EQ(modules.size(), 59u);
   const double module = 300.0 / 96.0;
-  // The label's cell is 0.25 in to 2.25 in across and 0.1 in to 1.7 in down;
-  // the rows through the bars are those with exactly 30 bars in the cell
-  // right of its dotted edge.
-  std::vector<std::vector<int>> lines;
-  for (int y = 30; y < 510; ++y) {
-    const uchar *row = page.constScanLine(y);
-    // Runs of one colour from the first black pixel to the last, between
-    // the label's dotted edges (0.25 in and 2 in).
-    std::vector<int> runs;
-    int first = -1, last = -1;
-    for (int x = 90; x < 590; ++x)
-      if (row[x] < 128) {
-        if (first < 0) first = x;
-        last = x;
-      }
-    if (first < 0) continue;
-    int start = first;
-    for (int x = first + 1; x <= last + 1; ++x)
-      if (x > last || (row[x] < 128) != (row[start] < 128)) {
-        runs.push_back(x - start);
-        start = x;
-      }
-    if (runs.size() == 59) lines.push_back(runs);
-  }
+  const std::vector<std::vector<int>> lines = BarRuns(page, 300, modules.size());
   ASSERT_FALSE(lines.empty()) << "no scan line crosses exactly the 30 bars";
   const std::vector<int> &runs = lines[lines.size() / 2];
   for (size_t i = 0; i < runs.size(); ++i)
@@ -242,28 +248,7 @@ TEST(BarcodeOnPaper, BarsKeepTheirDotsUnderBothFillRules) {
   for (const auto &raster : rasters) {
     const QImage page = raster.page.convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(page.isNull()) << raster.renderer;
-    // Scan lines through the first label's cell (0.25 in to 2.25 in across,
-    // 0.1 in to 1.7 in down), between its dotted edges; those that cross
-    // exactly the 30 bars are the lines through the bars.
-    std::vector<std::vector<int>> lines;
-    for (int y = dpi / 10; y < dpi * 17 / 10; ++y) {
-      const uchar *row = page.constScanLine(y);
-      std::vector<int> runs;
-      int first = -1, last = -1;
-      for (int x = dpi * 30 / 100; x < dpi * 197 / 100; ++x)
-        if (row[x] < 128) {
-          if (first < 0) first = x;
-          last = x;
-        }
-      if (first < 0) continue;
-      int start = first;
-      for (int x = first + 1; x <= last + 1; ++x)
-        if (x > last || (row[x] < 128) != (row[start] < 128)) {
-          runs.push_back(x - start);
-          start = x;
-        }
-      if (runs.size() == modules.size()) lines.push_back(runs);
-    }
+    const std::vector<std::vector<int>> lines = BarRuns(page, dpi, modules.size());
     ASSERT_FALSE(lines.empty()) << raster.renderer << ": no scan line crosses exactly the 30 bars";
     const std::vector<int> &runs = lines[lines.size() / 2];
     for (size_t i = 0; i < runs.size(); ++i)

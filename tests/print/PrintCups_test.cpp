@@ -30,20 +30,6 @@
 namespace {
 const TFont kSans(QStringLiteral("DejaVu Sans"), 14, 0, clBlack);
 
-// Runs a CUPS command-line tool; its exit code, output in *out.
-int RunTool(const QString &program, const QStringList &args, QString *out = nullptr) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForFinished(20000)) {
-    p.kill();
-    p.waitForFinished();
-    return -1;
-  }
-  if (out) *out = QString::fromUtf8(p.readAll());
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 bool WriteFile(const QString &path, const QString &text) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
@@ -212,10 +198,10 @@ TEST_F(CupsPrinting, AJobWithoutPreviewArrivesAsOneDocumentWithASheetPerPage) {
   EXPECT_NEAR(picture.width(), 600 - 300 / 96.0 * 4, 3) << "2 in, ending on a space";
 
   QString jobs;
-  RunTool(QStringLiteral("lpstat"),
-          {QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("completed"),
-           QStringLiteral("-o")},
-          &jobs);
+  RunCupsTool(QStringLiteral("lpstat"),
+              {QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("completed"),
+               QStringLiteral("-o")},
+              &jobs);
   EXPECT_EQ(jobs.count(QStringLiteral("tarvel-")), 1) << "one job: " << jobs.toStdString();
 }
 
@@ -754,12 +740,12 @@ TEST_F(CupsPrinting, PagesChosenInTheDialogArriveAloneWithNoPageListOnTheJob) {
                              " ATTR keyword requested-attributes all\n}\n")
                   .arg(id)));
     QString attributes;
-    EXPECT_EQ(RunTool(QStringLiteral("ipptool"),
-                      {QStringLiteral("-tv"),
-                       QStringLiteral("ipp://%1/printers/tarvel")
-                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
-                       test},
-                      &attributes),
+    EXPECT_EQ(RunCupsTool(QStringLiteral("ipptool"),
+                          {QStringLiteral("-tv"),
+                           QStringLiteral("ipp://%1/printers/tarvel")
+                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
+                           test},
+                          &attributes),
               0)
         << attributes.toStdString();
     EXPECT_TRUE(attributes.contains(QStringLiteral("job-id (integer) = ") + id))
@@ -807,11 +793,11 @@ TEST_F(CupsPrinting, ACancelWhileTheDocumentIsSentCancelsTheJobTheSchedulerHolds
                            " ATTR keyword requested-attributes job-state\n}\n")
                 .arg(id)));
   QString state;
-  RunTool(QStringLiteral("ipptool"),
-          {QStringLiteral("-tv"),
-           QStringLiteral("ipp://%1/printers/tarvel")
-               .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
-           test},
-          &state);
+  RunCupsTool(QStringLiteral("ipptool"),
+              {QStringLiteral("-tv"),
+               QStringLiteral("ipp://%1/printers/tarvel")
+                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(socket_))),
+               test},
+              &state);
   EXPECT_TRUE(state.contains(QStringLiteral("job-state (enum) = canceled"))) << state.toStdString();
 }
