@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -20,7 +21,9 @@
 
 #include "app/labedemoUnit1.h"
 #include "app/labelAdUnit1.h"
+#include "labelprint/prinbarcodeUnit2.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PrinterDevice.h"
 #include "platform/Shell.h"
 #include "store/dataUnit1.h"
 
@@ -168,6 +171,27 @@ class MainWindowFixture : public ::testing::Test {
   QByteArray IniBytes() {
     QFile f(folder + "qvu.ini");
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  // Clicks a print command of the window with a 300 dpi PDF file `name` of
+  // the test's folder as the program's printer; a label window still open
+  // after 20 s is closed with "取消" so that a failure cannot hang the test.
+  // Returns the file (missing when nothing was printed).
+  QString PrintToPdfByClick(QAbstractButton *button, const QString &name) {
+    const QString pdf = dir.filePath(name);
+    QFile::remove(pdf);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      auto *w = qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget());
+      if (w && clock.elapsed() > 20000) w->BitBtn2->click();
+    });
+    guard.start(50);
+    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 300));
+    QTest::mouseClick(button, Qt::LeftButton);
+    platform::SetPrinter(nullptr);  // closes the document
+    return pdf;
   }
 
   QTemporaryDir dir;

@@ -17,24 +17,8 @@ class DesignPage : public MainWindowFixture {
     platform::SetPrinter(nullptr);
     MainWindowFixture::TearDown();
   }
-  // "打印标签" without preview onto a PDF printer; a label window still open
-  // after 20 s is closed with "取消" so that a failure cannot hang the test.
-  QString PrintLabel() {
-    const QString pdf = dir.filePath("label.pdf");
-    QFile::remove(pdf);
-    QElapsedTimer clock;
-    clock.start();
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      auto *w = qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget());
-      if (w && clock.elapsed() > 20000) w->BitBtn2->click();
-    });
-    guard.start(50);
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 300));
-    QTest::mouseClick(window->BitBtn9, Qt::LeftButton);
-    platform::SetPrinter(nullptr);  // closes the document
-    return pdf;
-  }
+  // "打印标签" without preview onto a PDF printer.
+  QString PrintLabel() { return PrintToPdfByClick(window->BitBtn9, "label.pdf"); }
 };
 
 }  // namespace

@@ -33,21 +33,7 @@ class TypedValues : public MainWindowFixture {
   }
   // "直接打印" onto a PDF printer; the label window closes itself. Returns
   // the file (missing when nothing was printed).
-  QString DirectPrint(const QString &name) {
-    const QString pdf = dir.filePath(name);
-    QElapsedTimer clock;
-    clock.start();
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-      auto *w = qobject_cast<labelprint::TpribarcodeForm2 *>(QApplication::activeModalWidget());
-      if (w && clock.elapsed() > 20000) w->BitBtn2->click();
-    });
-    guard.start(50);
-    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(pdf, 300));
-    QTest::mouseClick(window->BitBtn18, Qt::LeftButton);
-    platform::SetPrinter(nullptr);
-    return pdf;
-  }
+  QString DirectPrint(const QString &name) { return PrintToPdfByClick(window->BitBtn18, name); }
   void MarkOneRecord() {
     dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=1 where ID=1");
     ClickTab(0);
