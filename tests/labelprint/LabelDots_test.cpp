@@ -96,6 +96,23 @@ std::vector<int> BarRuns(const QImage &page) {
   return {};
 }
 
+// The calibration page of the options' stock, printed straight onto the
+// device; false when the job did not start.
+bool PrintCalibrationPage(platform::PrinterDevice &device, const labelprint::LabelJobOptions &o) {
+  TMWPrintObject p;
+  p.SetDevice(&device);
+  labelprint::ConfigureLabelPrintObject(p);
+  p.SetShowProgress(false);
+  p.SetPreview(false);
+  p.SetShowPrintDialog(false);
+  labelprint::SetStockPage(p, o.stock);
+  p.SetOrientation(poPortrait);
+  if (!p.Start()) return false;
+  labelprint::DrawCalibrationPage(p, o);
+  p.Quit();
+  return true;
+}
+
 }  // namespace
 
 TEST_F(LabelDots, EveryBarAndSpaceIsAWholeNumberOfPrinterDots) {
@@ -177,17 +194,7 @@ TEST_F(LabelDots, CalibrationPageHasCellOutlinesCrossesAndRulers) {
     o.stock = *labelprint::FindStock(stock);
     o.offsetXMm = 1.5;
     o.offsetYMm = 0.8;
-    TMWPrintObject p;
-    p.SetDevice(&device);
-    labelprint::ConfigureLabelPrintObject(p);
-    p.SetShowProgress(false);
-    p.SetPreview(false);
-    p.SetShowPrintDialog(false);
-    labelprint::SetStockPage(p, o.stock);
-    p.SetOrientation(poPortrait);
-    ASSERT_TRUE(p.Start());
-    labelprint::DrawCalibrationPage(p, o);
-    p.Quit();
+    ASSERT_TRUE(PrintCalibrationPage(device, o));
     ASSERT_EQ(pdfjudge::Pages(pdf), 1);
     // Ruler numbers each 10 mm along the top edge, shifted by the offset.
     int numbers = 0;
@@ -242,17 +249,7 @@ TEST(CalibrationCaption, NamesTheStockAndStaysOnThePage) {
     labelprint::LabelJobOptions o;
     o.stock = stock;
     o.offsetXMm = 1.5;
-    TMWPrintObject p;
-    p.SetDevice(&device);
-    labelprint::ConfigureLabelPrintObject(p);
-    p.SetShowProgress(false);
-    p.SetPreview(false);
-    p.SetShowPrintDialog(false);
-    labelprint::SetStockPage(p, o.stock);
-    p.SetOrientation(poPortrait);
-    ASSERT_TRUE(p.Start());
-    labelprint::DrawCalibrationPage(p, o);
-    p.Quit();
+    ASSERT_TRUE(PrintCalibrationPage(device, o));
     const QString text = pdfjudge::Text(pdf);
     EXPECT_FALSE(text.contains(QString::fromLatin1(name))) << text.toStdString();
     // The display name's size part ("50×30") and both lines, whole.
