@@ -186,6 +186,9 @@ struct TBarcodeModules {
   };
   QSize size;
   int shownRows = 0;
+  // On a grid of dots (see PlaceBarcode): dots of one module across, when
+  // the layout chose them; 0 for the scale's nearest.
+  int moduleDots = 0;
   std::vector<QRect> bars;
   std::vector<Text> texts;
 
@@ -203,14 +206,16 @@ struct TBarcodeModules {
 // (w, h). At a grid of dots per inch (dots > 0) a module is `scale` grid
 // pixels of 1/96 in taken to a whole number of dots (the nearest, at least
 // one: dotsPerModule), and the corner goes on the dot at or before the one
-// asked for; the device truncates inches to dots, so corner and size carry
-// half a dot more to land on the dot meant. Without a grid the module is
-// exactly scale/96 in and the corner stays where it is asked.
+// asked for, counted from the page's corner. A module across is
+// moduleDots dots when that is given (rows keep dotsPerModule). Without a
+// grid the module is exactly scale/96 in and the corner stays where it is
+// asked.
 struct TBarcodePlace {
   double x = 0, y = 0, w = 0, h = 0;
   int dotsPerModule = 0;
 };
-TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid);
+TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid,
+                           int moduleDots = 0);
 
 class TMWBarcode : public TMWPrintCommand {
  public:
