@@ -696,6 +696,21 @@ void Canvas::FlushText() {
   if (held.runs.size() > 64) held.runs.resize(64);  // after an unusually mixed page
 }
 
+// The fonts and shaped texts of the canvases of one thread: Qt's fonts
+// belong to the thread that made them, so every thread keeps its own.
+struct Canvas::ThreadFonts {
+  QHash<FontKey, std::shared_ptr<FontCache>> caches;
+};
+
+Canvas::ThreadFonts &Canvas::ThisThreadFonts() {
+  thread_local ThreadFonts fonts;
+  return fonts;
+}
+
+void Canvas::ForgetThreadFonts() {
+  ThisThreadFonts().caches.clear();
+}
+
 Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
   // The fonts used last are checked first: a label page alternates between
   // a few fonts.
@@ -709,7 +724,7 @@ Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
       if (i > 0) std::rotate(recent_.begin(), recent_.begin() + i, recent_.begin() + i + 1);
       return *recent_[0].cache;
     }
-  static QHash<FontKey, std::shared_ptr<FontCache>> caches;
+  QHash<FontKey, std::shared_ptr<FontCache>> &caches = ThisThreadFonts().caches;
   if (caches.size() > 64) caches.clear();  // a canvas keeps its own in use
   const FontKey key{font_.Name(), font_.Height(), font_.PixelsPerInch(), dpiX, dpiY, font_.Style()};
   std::shared_ptr<FontCache> &cache = caches[key];

@@ -190,6 +190,11 @@ class Canvas {
   // held.
   void SetTextBatching(bool on);
   void FlushText();
+  // Qt's fonts belong to the thread that made them, and so do the fonts
+  // and shaped texts canvases keep: each thread has its own. A thread that
+  // drew text lets go of them before it ends (the canvases it drew on gone
+  // first).
+  static void ForgetThreadFonts();
   // Called before the canvas first paints on or reads its own image, so
   // that an image may be made at its full size only when it is used.
   void SetSurfaceNeeded(std::function<void()> needed) { surface_needed_ = std::move(needed); }
@@ -216,6 +221,9 @@ class Canvas {
   // Text drawing and measuring state of the canvas font on a surface.
   struct FontCache;
   FontCache &Cached(QPaintDevice *d) const;
+  // The font caches of the calling thread.
+  struct ThreadFonts;
+  static ThreadFonts &ThisThreadFonts();
 
   QPaintDevice *device_ = nullptr;
   std::function<void()> surface_needed_;

@@ -81,7 +81,7 @@ bool PrinterDevice::BeginDoc(const QString &title) {
 }
 
 bool PrinterDevice::NewPage() {
-  if (!painter_) return false;
+  if (!painter_ || pages_ended_) return false;
   if (!DeviceOk()) return false;
   if (canvas_) canvas_->FlushText();  // text held for the page goes on it
   if (!device_->newPage()) {
@@ -93,9 +93,19 @@ bool PrinterDevice::NewPage() {
   return true;
 }
 
-bool PrinterDevice::EndPainter() {
+bool PrinterDevice::EndPages() {
+  if (!painter_ || pages_ended_) return false;
   canvas_.reset();
-  const bool ended = painter_->end();
+  pages_written_ = painter_->end();
+  pages_ended_ = true;
+  return pages_written_;
+}
+
+bool PrinterDevice::EndPainter() {
+  if (!pages_ended_) EndPages();
+  const bool ended = pages_written_;
+  pages_ended_ = false;
+  pages_written_ = false;
   painter_.reset();
   device_ = nullptr;
   page_number_ = 0;

@@ -103,6 +103,11 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
     job_.Pages->StoreBarcode(X, Y, scale, dots, modules);
     return;
   }
+  DrawBarcode(X, Y, scale, dots, modules, nullptr);
+}
+
+void TMWPrintObject::DrawBarcode(float X, float Y, double scale, int dots,
+                                 const TBarcodeModules &modules, const TMWBarcode *recorded) {
   platform::Canvas *canvas = Canvas();
   if (!canvas || modules.size.isEmpty()) return;
   const TBarcodePlace place = PlaceBarcode(X, Y, scale, dots, modules.size);
@@ -118,10 +123,11 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
   }
   // Every bar a shape of its own on whole dots; the digits' pixels one
   // path, as small as their picture.
-  canvas->FillGridRects(box, modules.size, modules.ShownBars(), true);
-  const TPicture digits = modules.TextPicture().Packed();
-  if (platform::IsBlackAndWhite(digits.Image()))
-    canvas->FillGridRects(box, modules.size, platform::BlackRectangles(digits.Image()), false);
+  TBarcodeInk worked;
+  const TBarcodeInk &ink = recorded ? recorded->Ink() : (worked = InkOf(modules));
+  canvas->FillGridRects(box, modules.size, ink.bars, true);
+  if (!ink.smoothed)
+    canvas->FillGridRects(box, modules.size, ink.digits, false);
   else  // smoothed digits: the whole picture, as a picture
     PrintBitmap(*canvas, box.x(), box.y(), box.width(), box.height(), modules.Picture());
 }
