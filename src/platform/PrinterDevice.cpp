@@ -639,7 +639,15 @@ bool SystemPrinterDevice::EndDevice() {
 // ---------------------------------------------------------------- PDF file
 
 PdfFileDevice::PdfFileDevice(QString fileName, int resolution, QMarginsF unprintableInches)
-    : file_name_(std::move(fileName)), resolution_(resolution), unprintable_(unprintableInches) {}
+    : file_name_(std::move(fileName)), resolution_(resolution), unprintable_(unprintableInches) {
+  MeasurePage();
+}
+
+void PdfFileDevice::MeasurePage() {
+  const QPageLayout layout = Layout();
+  paint_rect_ = layout.paintRectPixels(resolution_);
+  full_size_ = layout.fullRectPixels(resolution_).size();
+}
 
 PdfFileDevice::~PdfFileDevice() {
   AbortDoc();
@@ -667,6 +675,7 @@ void PdfFileDevice::ApplySettings(const DeviceSettings &settings) {
     settings_.paperCode = kPaperCodeCustom;
     settings_.customSizeMm = settings.customSizeMm;
     settings_.orientationCode = kOrientationPortrait;
+    MeasurePage();
     return;
   }
   if ((settings.fields & DeviceSettings::PaperSizeField) &&
@@ -678,6 +687,7 @@ void PdfFileDevice::ApplySettings(const DeviceSettings &settings) {
     settings_.orientationCode = settings.orientationCode == kOrientationLandscape
                                     ? kOrientationLandscape
                                     : kOrientationPortrait;
+  MeasurePage();
 }
 
 QPageLayout PdfFileDevice::Layout() const {
@@ -689,15 +699,15 @@ QPageLayout PdfFileDevice::Layout() const {
 }
 
 QPoint PdfFileDevice::PrintingOffset() const {
-  return Layout().paintRectPixels(resolution_).topLeft();
+  return paint_rect_.topLeft();
 }
 
 QSize PdfFileDevice::PhysicalPageSize() const {
-  return Layout().fullRectPixels(resolution_).size();
+  return full_size_;
 }
 
 QSize PdfFileDevice::PrintableSize() const {
-  return Layout().paintRectPixels(resolution_).size();
+  return paint_rect_.size();
 }
 
 int PdfFileDevice::LogicalDpiX() const {

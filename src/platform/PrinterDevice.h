@@ -16,6 +16,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -262,11 +263,16 @@ class PdfFileDevice : public PrinterDevice {
 
  private:
   QPageLayout Layout() const;
+  // Works out the page's geometry in pixels, asked for at every font change
+  // of a job, once for each setting.
+  void MeasurePage();
 
   QString file_name_;
   int resolution_;
   QMarginsF unprintable_;
   DeviceSettings settings_;
+  QRect paint_rect_;
+  QSize full_size_;
   std::unique_ptr<SafeFile> file_;
   std::unique_ptr<QPdfWriter> writer_;
 };
