@@ -658,6 +658,9 @@ class TMWPageList {
   TMWPrintCommand *Get(int Number) const;
 
   std::vector<std::unique_ptr<TMWPrintCommand>> Items;
+  // A streamed page's texts shaped ahead for the device by the job's
+  // thread (see platform::Canvas::ShapeAhead), for the thread that draws it.
+  std::vector<platform::Canvas::ShapedText> ShapedAhead;
 };
 
 class TMWPages {

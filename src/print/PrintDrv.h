@@ -571,6 +571,11 @@ class TMWPrintObject : public QObject, public PreviewJob {
   std::function<void(int)> pageDone_;
   std::atomic<int> sheetsDone_{0};
   int sheetsHeard_ = 0;
+  // The device canvas's font as the pages handed over leave it, for
+  // shaping their texts ahead (ShapeAhead).
+  void ShapeAhead(TMWPageList &page);
+  TFont aheadFont_;
+  int aheadAngle_ = 0, aheadDpiX_ = 0, aheadDpiY_ = 0;
   // Where a replay's failures go instead of a message box (the stream's
   // thread may not show one).
   std::function<void(const QString &)> replayMessage_;

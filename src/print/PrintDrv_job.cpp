@@ -436,6 +436,10 @@ void TMWPrintObject::StreamPages(int upTo) {
     sheetsDone_ = 0;
     sheetsHeard_ = 0;
     if (pageDone_) printer.OnPageDone = [this](int done) { sheetsDone_ = done; };
+    aheadFont_ = s.TheCanvas->font();
+    aheadAngle_ = 0;
+    aheadDpiX_ = s.TheCanvas->DevicePixelsPerInchX();
+    aheadDpiY_ = s.TheCanvas->DevicePixelsPerInchY();
     const bool feed = PageFeeding;
     pageStream_ = std::make_unique<PageStream>(
         [&s, &printer, feed](int page, TMWPageList &list) {
@@ -445,7 +449,10 @@ void TMWPrintObject::StreamPages(int upTo) {
             s.SetTopOfPage();
           }
           s.Measure = mtInches;
+          platform::Canvas *canvas = printer.Canvas();
+          if (canvas) canvas->TakeShaped(std::move(list.ShapedAhead));
           s.PrintPage(&list, page);
+          if (canvas) canvas->MatchShaped();
           return true;
         },
         [&printer] {
@@ -461,6 +468,7 @@ void TMWPrintObject::StreamPages(int upTo) {
     // job's thread, leaving the stream's thread only the drawing.
     for (const std::unique_ptr<TMWPrintCommand> &command : slot->Items)
       if (command->Command() == commBarcode) static_cast<const TMWBarcode &>(*command).Ink();
+    ShapeAhead(*slot);
     if (!pageStream_->Put(page, std::exchange(slot, std::make_unique<TMWPageList>()))) break;
     streamed_ = page;
   }
@@ -470,6 +478,39 @@ void TMWPrintObject::StreamPages(int upTo) {
     // job says why.
     streamFailed_ = true;
     PrintingOK = false;
+  }
+}
+
+// The texts of a page as the stream's replay will write them: in the font
+// its font commands leave on the device's canvas, unturned. A text foreseen
+// wrongly is only not used.
+void TMWPrintObject::ShapeAhead(TMWPageList &page) {
+  page.ShapedAhead.clear();
+  for (const std::unique_ptr<TMWPrintCommand> &command : page.Items) {
+    const QString *text = nullptr;
+    switch (command->Command()) {
+      case commFont:
+        aheadFont_.Assign(static_cast<const TMWFont &>(*command).Font());
+        break;
+      case commFontAngle:
+        aheadAngle_ = static_cast<const TMWFontAngle &>(*command).Angle;
+        break;
+      case commText:
+        text = &static_cast<const TMWText &>(*command).Text();
+        break;
+      case commWriteRight:
+        text = &static_cast<const TMWWriteRight &>(*command).Text();
+        break;
+      case commColRight:
+        text = &static_cast<const TMWColRight &>(*command).Text();
+        break;
+      default:
+        break;
+    }
+    if (!text || aheadAngle_ != 0) continue;
+    platform::Canvas::ShapedText shaped;
+    if (platform::Canvas::ShapeAhead(aheadFont_, aheadDpiX_, aheadDpiY_, *text, shaped))
+      page.ShapedAhead.push_back(std::move(shaped));
   }
 }
 
