@@ -712,6 +712,8 @@ void Canvas::FlushText() {
 // belong to the thread that made them, so every thread keeps its own.
 struct Canvas::ThreadFonts {
   QHash<FontKey, std::shared_ptr<FontCache>> caches;
+  // The numbers of the fonts of texts shaped ahead here (ShapeAhead).
+  QHash<QRawFont, int> numbers;
 };
 
 Canvas::ThreadFonts &Canvas::ThisThreadFonts() {
@@ -721,6 +723,7 @@ Canvas::ThreadFonts &Canvas::ThisThreadFonts() {
 
 void Canvas::ForgetThreadFonts() {
   ThisThreadFonts().caches.clear();
+  ThisThreadFonts().numbers.clear();
 }
 
 std::shared_ptr<Canvas::FontCache> Canvas::CacheFor(const Font &font, QPaintDevice *d) {
@@ -738,18 +741,6 @@ std::shared_ptr<Canvas::FontCache> Canvas::CacheFor(const Font &font, QPaintDevi
   }
   return cache;
 }
-
-namespace {
-// The numbers of the fonts of texts shaped ahead on this thread; numbers
-// are never used twice in the program.
-int FontNumber(const QRawFont &font) {
-  static std::atomic<int> last{0};
-  thread_local QHash<QRawFont, int> numbers;
-  auto it = numbers.constFind(font);
-  if (it != numbers.constEnd()) return *it;
-  return *numbers.insert(font, ++last);
-}
-}  // namespace
 
 bool Canvas::ShapeAhead(const Font &font, int dpiX, int dpiY, const QString &text,
                         ShapedText &out) {
@@ -779,8 +770,15 @@ bool Canvas::ShapeAhead(const Font &font, int dpiX, int dpiY, const QString &tex
   out.width = shaped.width;
   out.baseline = shaped.baseline;
   out.runs.clear();
-  for (const Glyphs &g : *shaped.glyphs)
-    out.runs.push_back(ShapedText::Run{FontNumber(g.font), g.indexes, g.positions});
+  // Font numbers are never used twice in the program, whichever thread
+  // gives them.
+  static std::atomic<int> lastNumber{0};
+  QHash<QRawFont, int> &numbers = ThisThreadFonts().numbers;
+  for (const Glyphs &g : *shaped.glyphs) {
+    auto number = numbers.constFind(g.font);
+    if (number == numbers.constEnd()) number = numbers.insert(g.font, ++lastNumber);
+    out.runs.push_back(ShapedText::Run{*number, g.indexes, g.positions});
+  }
   return true;
 }
 
@@ -788,9 +786,10 @@ namespace {
 constexpr size_t kUnmatchedTexts = 256;
 }
 
-void Canvas::TakeShaped(std::vector<ShapedText> texts) {
+int Canvas::TakeShaped(std::vector<ShapedText> texts) {
   QPaintDevice *d = external_ ? external_->device() : device_;
-  if (!d) return;
+  if (!d) return 0;
+  int taken = 0;
   const int dpiX = d->logicalDpiX(), dpiY = d->logicalDpiY();
   QHash<FontKey, std::shared_ptr<FontCache>> &caches = ThisThreadFonts().caches;
   for (ShapedText &t : texts) {
@@ -819,7 +818,9 @@ void Canvas::TakeShaped(std::vector<ShapedText> texts) {
     shaped.width = t.width;
     shaped.glyphs = std::move(glyphs);
     cache.shaped.insert(t.text, shaped);
+    ++taken;
   }
+  return taken;
 }
 
 void Canvas::MatchShaped() {

@@ -226,8 +226,9 @@ class Canvas {
   // this thread has matched to fonts of its own is drawn from the glyphs
   // given; the others are shaped here as before. After they are drawn,
   // MatchShaped matches the fonts of those shaped here alike: exactly the
-  // same width, baseline, glyphs and positions.
-  void TakeShaped(std::vector<ShapedText> texts);
+  // same width, baseline, glyphs and positions. Returns how many of the
+  // texts will be drawn from the glyphs given.
+  int TakeShaped(std::vector<ShapedText> texts);
   void MatchShaped();
   // Called before the canvas first paints on or reads its own image, so
   // that an image may be made at its full size only when it is used.
