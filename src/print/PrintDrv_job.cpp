@@ -567,8 +567,11 @@ bool TMWPrintObject::EndStream(bool complete) {
   streamFailed_ = false;
   deliveredPages_ = delivered ? streamed_ : 0;
   if (AfterPrint) AfterPrint(this);
-  // A device that failed is reported also when it stopped the recording.
-  if ((complete || failed) && !delivered && !printer.Cancelled())
+  // A device that failed is reported also when it stopped the recording
+  // (a failure of the stream's own, without a reason of the device's, has
+  // been shown as the stream's message).
+  if ((complete || failed) && !delivered && !printer.Cancelled() &&
+      !(failed && printer.LastError().isEmpty()))
     platform::ShowMessage(printer.LastError());
   return delivered;
 }
