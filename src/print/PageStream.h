@@ -1,10 +1,11 @@
 #pragma once
 // The device's side of a streamed print job. A thread of its own puts the
 // finished pages on the device, in their order, while the job records the
-// next ones: one core writes the document (the PDF writer, its compression,
-// the text shaped at the device's resolution) while the other lays out the
-// labels. At most a few pages wait between the two, so the memory of a job
-// stays that of a few pages however long it is.
+// next ones: one core draws the pages and writes the document (Qt's PDF
+// writer and its compression) while the other lays out the labels and
+// works out ahead what the drawing needs (see TMWPrintObject::StreamPages).
+// At most a few pages wait between the two, so the memory of a job stays
+// that of a few pages however long it is.
 //
 // The device's painter belongs to the stream's thread from the first page
 // handed over until Finish or Stop has returned; the job's thread draws
