@@ -91,6 +91,15 @@ TPicture TBarcodeModules::TextPicture() const {
   return picture;
 }
 
+TBarcodeInk InkOf(const TBarcodeModules &modules) {
+  TBarcodeInk ink;
+  ink.bars = modules.ShownBars();
+  const TPicture digits = modules.TextPicture().Packed();
+  ink.smoothed = !platform::IsBlackAndWhite(digits.Image());
+  if (!ink.smoothed) ink.digits = platform::BlackRectangles(digits.Image());
+  return ink;
+}
+
 TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid, int moduleDots) {
   TBarcodePlace place;
   if (dots <= 0) {

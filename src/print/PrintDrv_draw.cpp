@@ -103,6 +103,11 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
     job_.Pages->StoreBarcode(X, Y, scale, dots, modules);
     return;
   }
+  DrawBarcode(X, Y, scale, dots, modules, nullptr);
+}
+
+void TMWPrintObject::DrawBarcode(float X, float Y, double scale, int dots,
+                                 const TBarcodeModules &modules, const TMWBarcode *recorded) {
   platform::Canvas *canvas = Canvas();
   if (!canvas || modules.size.isEmpty()) return;
   const TBarcodePlace place = PlaceBarcode(X, Y, scale, dots, modules.size, modules.moduleDots);
@@ -142,10 +147,11 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
   // printer, a tenth of a pixel of the PDF is enough against the re-placed
   // page, and keeps the bars as wide as they can be at every resolution.
   const double inset = dots <= 0 ? 0.0 : dots == PixelsPerInchHorizontal ? 0.25 : 0.1;
-  canvas->FillGridRects(box, modules.size, modules.ShownBars(), true, inset);
-  const TPicture digits = modules.TextPicture().Packed();
-  if (platform::IsBlackAndWhite(digits.Image()))
-    canvas->FillGridRects(box, modules.size, platform::BlackRectangles(digits.Image()), false);
+  TBarcodeInk worked;
+  const TBarcodeInk &ink = recorded ? recorded->Ink() : (worked = InkOf(modules));
+  canvas->FillGridRects(box, modules.size, ink.bars, true, inset);
+  if (!ink.smoothed)
+    canvas->FillGridRects(box, modules.size, ink.digits, false);
   else  // smoothed digits: the whole picture, as a picture
     PrintBitmap(*canvas, box.x(), box.y(), box.width(), box.height(), modules.Picture());
 }
