@@ -11,13 +11,38 @@
 #     at 150, 203, 300 and 600 dpi, one bit a dot: the raster the printer gets.
 # Each row: how many of 280 read, how many read as another code (misread).
 #   bash bench/misread_matrix.sh [--no-cups | --cups-only]
+#   bash bench/misread_matrix.sh --check TOOL JUDGE   (the test: one-bit
+#     rasters only; fails on any misread, and where every code must read,
+#     see below, on a PDF row under 279 of 280 or a CUPS row under 280)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-bash scripts/setup.sh >/dev/null
-cmake --build build --target tarvel-label-batch misread_judge -j"$(nproc)" >/dev/null
-tool=$root/build/bin/tarvel-label-batch
-judge=$root/build/bench/misread_judge
+check=false
+if [ "${1:-}" = "--check" ]; then
+  check=true
+  tool=$2
+  judge=$3
+  set --
+else
+  bash scripts/setup.sh >/dev/null
+  cmake --build build --target tarvel-label-batch misread_judge -j"$(nproc)" >/dev/null
+  tool=$root/build/bin/tarvel-label-batch
+  judge=$root/build/bench/misread_judge
+fi
+failed=0
+# verdict ROW MIN_READ: the row's line, and in a check whether it passes.
+verdict() {
+  local line=$1 least=$2
+  echo "$line"
+  $check || return 0
+  local read misread
+  read=$(sed -n 's/.*read \([0-9]*\) misread.*/\1/p' <<<"$line")
+  misread=$(sed -n 's/.*misread \([0-9]*\) .*/\1/p' <<<"$line")
+  if [ -z "$read" ] || [ "$misread" != 0 ] || [ "$read" -lt "$least" ]; then
+    echo "  FAILED: at least $least must read and none misread"
+    failed=1
+  fi
+}
 work=$(mktemp -d)
 cupsd_pid=""
 cleanup() {
@@ -64,7 +89,9 @@ printf '%-34s %-12s %5s %-8s %s\n' "path" "stock" "dpi" "symbols" "result (of 28
     pdf=$work/$stock-$sym.pdf
     "$tool" --shop 测试商店 --format one --stock "$stock" --pdf "$pdf" "$work/$sym.txt" >/dev/null 2>&1
     for dpi in 200 203 300 600; do
-      for way in gs-mono gs-grey poppler-mono poppler-grey; do
+      ways="gs-mono gs-grey poppler-mono poppler-grey"
+      $check && ways="gs-mono poppler-mono"
+      for way in $ways; do
         out=$work/r-$way
         rm -rf "$out" && mkdir -p "$out"
         case $way in
@@ -74,13 +101,20 @@ printf '%-34s %-12s %5s %-8s %s\n' "path" "stock" "dpi" "symbols" "result (of 28
           poppler-grey) pdftoppm -gray -r "$dpi" "$pdf" "$out/p" ;;
         esac
         result=$("$judge" --stock "$stock" --dpi "$dpi" --expect "$work/$sym.txt" $(ls "$out"/p* | sort) 2>/dev/null)
-        row "PDF file, $way" "$stock" "$dpi" "$sym" "$result"
+        # The sheet's PDF is for whatever printer takes it: every code reads
+        # at every resolution. The roll's is made for 203 dpi label
+        # printers (modules of 1 or 2 of their dots): there EAN-13 reads;
+        # elsewhere, and for Code 128 too long for 2 dots a module in 40 mm,
+        # nothing may misread.
+        least=0
+        if [ "$stock" = a4-4x7 ] || { [ "$dpi" = 203 ] && [ "$sym" = ean13 ]; }; then least=279; fi
+        verdict "$(row "PDF file, $way" "$stock" "$dpi" "$sym" "$result")" "$least"
       done
     done
   done
 done
 
-[ "${1:-}" != "--no-cups" ] || exit 0
+[ "${1:-}" != "--no-cups" ] || exit $failed
 
 # --- a private CUPS scheduler with raster queues ------------------------------
 chmod 755 "$work"
@@ -195,8 +229,15 @@ print_queue() {  # queue stock dpi
     for _ in $(seq 600); do [ -e "$work/out/$q.ras" ] && [ -z "$(lpstat -o "$q" 2>/dev/null)" ] && break; sleep 0.5; done
     local result="no job arrived"
     [ -e "$work/out/$q.ras" ] && result=$("$judge" --stock "$stock" --dpi "$dpi" --expect "$work/$sym.txt" "$work/out/$q.ras" 2>/dev/null)
-    row "CUPS raster queue (gstoraster)" "$stock" "$dpi" "$sym" "$result"
+    # A Code 128 of 10 characters has 145 modules: at 150 dpi (2 dots a
+    # module, 1/75 in) it is wider than the 2 in cell, and on the 40 mm roll
+    # at 203 dpi only 1 dot a module fits, which no scanner takes; such
+    # labels must not misread, but need not read.
+    local least=280
+    if [ "$sym" = code128 ] && { [ "$dpi" = 150 ] || [ "$stock" = roll-40x30 ]; }; then least=0; fi
+    verdict "$(row "CUPS raster queue (gstoraster)" "$stock" "$dpi" "$sym" "$result")" "$least"
   done
 }
 for dpi in 150 203 300 600; do print_queue "a4-$dpi" a4-4x7 "$dpi"; done
 print_queue roll-203 roll-40x30 203
+exit $failed

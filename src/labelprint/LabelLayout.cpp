@@ -202,8 +202,20 @@ bool LabelLayout::DrawBarcode(const QString &text) {
   BarCode1->SetBarCode(type == barcode::bcCodeEAN13 ? barcode::PrintedCode(text) : text);
   // Drawing on the empty image gives it a white picture of its own size.
   Image2->SetSize(kScratchWidth, kScratchHeight);
+  // On a printer whose nearest whole module is more than 1/96 in (2 dots
+  // of a 150 dpi printer, 1/75 in) the picture grows: its bars are made
+  // shorter by as much, so that they end where they end at 1/96 in and the
+  // price below them is not printed over them.
+  int barHeight = 40;
+  if (MWPrintObject1) {
+    const int dots = BarcodeDotGrid(Options, MWPrintObject1->Device());
+    if (dots > 0) {
+      const double grow = std::max(1L, std::lround(dots / 96.0)) * 96.0 / dots;
+      if (grow > 1.01) barHeight = static_cast<int>(std::lround(40 / grow));
+    }
+  }
   const barcode::BarDrawing drawing =
-      BarCode1->Shapes(Image2->canvas(), Fbarformated ? 8 : 0, 0, 40);
+      BarCode1->Shapes(Image2->canvas(), Fbarformated ? 8 : 0, 0, barHeight);
   barcode::H_DrawShapes(Image2->canvas(), drawing);
   Barcode2 = ModulesOf(drawing, QSize(kScratchWidth, kScratchHeight), QPoint());
   return true;

@@ -279,3 +279,41 @@ TEST(BarcodeOnPaper, BarsKeepTheirDotsUnderBothFillRules) {
           << " modules";
   }
 }
+
+// Where a module of whole dots is more than 1/96 in (2 dots of a 150 dpi
+// printer) the barcode's picture grows; its bars get shorter by as much, so
+// that the price below them starts below the bars' foot (the foot of the
+// long guard bars, lowest of the bars), as it does at 600 dpi. (Before,
+// at 150 dpi the bars ran 17 dots into the price.)
+TEST(BarcodeOnPaper, ThePriceStartsBelowTheBarsAtEveryResolution) {
+  QTemporaryDir dir;
+  const QString code = Ean13(690102800016LL);
+  QImageReader::setAllocationLimit(512);  // an A4 page at 600 dpi, as Qt counts it
+  for (const int dpi : {150, 203, 600}) {
+    SCOPED_TRACE(dpi);
+    const QString pdf = dir.filePath(QStringLiteral("p%1.pdf").arg(dpi));
+    PrintLabelJob(pdf, dpi, {code + QStringLiteral(";编号:1;品名:衬衣;单价:1.50")}, true);
+    double priceTop = -1;
+    for (const auto &w : pdfjudge::Words(pdf))
+      if (w.text.startsWith(QStringLiteral("单价"))) priceTop = w.yMin / 72.0 * dpi;
+    ASSERT_GT(priceTop, 0);
+    const QImage page =
+        Raster(pdf, dpi, QStringLiteral("-mono"), dir).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(page.isNull());
+    // The lowest foot of a vertical run of ink at least 0.2 in long in the
+    // first label's cell: the bars.
+    int foot = -1;
+    for (int x = dpi / 4; x < 2 * dpi; ++x) {
+      int run = 0;
+      for (int y = 0; y < dpi * 17 / 10; ++y) {
+        run = qGray(page.pixel(x, y)) < 128 ? run + 1 : 0;
+        if (run >= dpi / 5) foot = std::max(foot, y);
+      }
+    }
+    ASSERT_GT(foot, 0) << "no bars";
+    // (the price's box starts at its line's top, above its ink: a dot of
+    // the grid's rounding is allowed)
+    EXPECT_GT(priceTop + 1, foot) << "the price's top at " << priceTop << " px, the bars end at "
+                                  << foot;
+  }
+}
