@@ -4,15 +4,18 @@
 //
 //   tarvel-label-batch [--shop TEXT] [--format one|two]
 //                      [--stock NAME] [--start N] [--offset X,Y]
-//                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer)
+//                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer |
+//                       (--tspl|--zpl) TARGET [--dpi N] [--density N] [--speed N]
+//                       [--media gap[:MM]|mark[:MM]|continuous])
 //                      [FILE|-|--csv FILE]
 //
 // Exit status: 0 printed, 1 a barcode refused (nothing printed), 2 bad
 // arguments or input (no labels, more than 100,000 labels, a line longer
 // than 64 KB), 3 no printer, unknown printer, a printer that did not take
 // the job, a printing service that did not answer within 60 s (the
-// environment variable TARVEL_CUPS_TIMEOUT sets other whole seconds), or a
-// file not written.
+// environment variable TARVEL_CUPS_TIMEOUT sets other whole seconds), a
+// label printer that cannot be reached, does not take the job or reports
+// that it cannot print, or a file not written.
 //
 // Progress goes to standard error over the whole job (labels recorded,
 // pages written), at most once a second, and the job ends with one final
@@ -25,6 +28,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -36,6 +40,7 @@
 #include "labelprint/LabelLayout.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
+#include "platform/LabelPrinterDevice.h"
 #include "platform/MemIniFile.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
@@ -72,6 +77,15 @@ const char kUsageText[] =
     "                     below 192 the bars go on whole dots too, for printers of 150 dpi)\n"
     "  --printer NAME     print on this printer\n"
     "  --default-printer  print on the system's default printer\n"
+    "  --tspl TARGET      print on a TSPL label printer, --zpl TARGET on a ZPL II one; TARGET is\n"
+    "                     a file, - (standard output), socket://HOST[:PORT] (port 9100 when\n"
+    "                     not given), a USB printer's device node such as /dev/usb/lp0, or\n"
+    "                     cups:QUEUE (a raw queue); roll stocks only (roll-40x30 by default);\n"
+    "                     --dpi 203 by default\n"
+    "  --density N        darkness of a label printer, 0 to 15 (default 8)\n"
+    "  --speed N          speed of a label printer, 1 to 12 inches per second (default 4)\n"
+    "  --media KIND       gap[:MM] (default, gap 2 mm), mark[:MM] (black mark, 3 mm) or\n"
+    "                     continuous\n"
     "  FILE|-             descriptors to print; standard input when absent or -\n"
     "  --csv FILE         print the records of a CSV file as the record grid prints them\n"
     "                     (a regular file of at most 64 MB)\n"
@@ -92,11 +106,41 @@ struct Options {
   labelprint::LabelJobOptions job;
   int start = 1;
   bool stockList = false;
+  bool stockGiven = false;
+  // A label printer spoken to in its own language; empty target: none.
+  platform::LabelPrinterProfile label;
+  bool labelSettingGiven = false;
 };
 
 int UsageError(const QString &message) {
   Say(QStringLiteral("tarvel-label-batch: ") + message);
   return kUsage;
+}
+
+// "gap", "gap:3", "mark:4.5", "continuous".
+bool ParseMedia(const QString &text, platform::LabelPrinterProfile &profile) {
+  const QString kind = text.section(QLatin1Char(':'), 0, 0);
+  const bool sized = text.contains(QLatin1Char(':'));
+  if (kind == QLatin1String("continuous")) {
+    profile.media = platform::MediaSensing::Continuous;
+    profile.mediaMm = 0;
+    return !sized;
+  }
+  if (kind == QLatin1String("gap")) {
+    profile.media = platform::MediaSensing::Gap;
+    profile.mediaMm = 2.0;
+  } else if (kind == QLatin1String("mark")) {
+    profile.media = platform::MediaSensing::Mark;
+    profile.mediaMm = 3.0;
+  } else {
+    return false;
+  }
+  if (!sized) return true;
+  bool ok = false;
+  const double mm = text.section(QLatin1Char(':'), 1).toDouble(&ok);
+  if (!ok || !(mm >= 0.0 && mm <= 25.0)) return false;
+  profile.mediaMm = mm;
+  return true;
 }
 
 // Parses the arguments; returns an exit status, or -1 to go on.
@@ -135,6 +179,34 @@ int Parse(const QStringList &args, Options &o) {
       if (!ok || o.dpi < 72 || o.dpi > 2400)
         return UsageError(QStringLiteral("--dpi takes a whole number from 72 to 2400"));
       o.dpiGiven = true;
+    } else if (!endOfOptions && (a == QLatin1String("--tspl") || a == QLatin1String("--zpl"))) {
+      if (!value(o.label.target) || o.label.target.isEmpty())
+        return UsageError(QStringLiteral("%1 needs a target (a file, -, socket://HOST[:PORT], a "
+                                         "device node or cups:QUEUE)")
+                              .arg(a));
+      o.label.language = a == QLatin1String("--tspl") ? platform::LabelLanguage::Tspl
+                                                      : platform::LabelLanguage::Zpl;
+      ++targets;
+    } else if (!endOfOptions && a == QLatin1String("--density")) {
+      QString v;
+      bool ok = false;
+      if (value(v)) o.label.density = v.toInt(&ok);
+      if (!ok || o.label.density < 0 || o.label.density > 15)
+        return UsageError(QStringLiteral("--density takes a whole number from 0 to 15"));
+      o.labelSettingGiven = true;
+    } else if (!endOfOptions && a == QLatin1String("--speed")) {
+      QString v;
+      bool ok = false;
+      if (value(v)) o.label.speed = v.toInt(&ok);
+      if (!ok || o.label.speed < 1 || o.label.speed > 12)
+        return UsageError(QStringLiteral("--speed takes a whole number from 1 to 12"));
+      o.labelSettingGiven = true;
+    } else if (!endOfOptions && a == QLatin1String("--media")) {
+      QString v;
+      if (!value(v) || !ParseMedia(v, o.label))
+        return UsageError(
+            QStringLiteral("--media takes gap[:MM], mark[:MM] or continuous (MM from 0 to 25)"));
+      o.labelSettingGiven = true;
     } else if (!endOfOptions && a == QLatin1String("--printer")) {
       if (!value(o.printer) || o.printer.isEmpty())
         return UsageError(QStringLiteral("--printer needs a printer name"));
@@ -149,6 +221,7 @@ int Parse(const QStringList &args, Options &o) {
         o.stockList = true;
       } else if (const labelprint::LabelStock *stock = labelprint::FindStock(v)) {
         o.job.stock = *stock;
+        o.stockGiven = true;
       } else {
         return UsageError(
             QStringLiteral("unknown stock %1 (--stock list prints the names)").arg(v));
@@ -187,16 +260,33 @@ int Parse(const QStringList &args, Options &o) {
     }
     return kDone;
   }
+  const bool labelPrinter = !o.label.target.isEmpty();
+  if (labelPrinter) {
+    // A label printer takes one label a page, from a roll.
+    if (!o.stockGiven) {
+      o.job.stock = *labelprint::FindStock(QStringLiteral("roll-40x30"));
+    } else if (!o.job.stock.roll) {
+      return UsageError(
+          QStringLiteral("stock %1 is a sheet: a label printer prints roll stocks only "
+                         "(--stock list prints them)")
+              .arg(o.job.stock.name));
+    }
+    o.label.dpi = o.dpiGiven ? o.dpi : 203;
+  } else if (o.labelSettingGiven) {
+    return UsageError(QStringLiteral("--density, --speed and --media go with --tspl or --zpl"));
+  }
   // Checked once the stock is known, whatever the order of the options.
   if (o.start < 1 || o.start > o.job.stock.CellsPerPage())
     return UsageError(
         QStringLiteral("--start takes a cell from 1 to %1").arg(o.job.stock.CellsPerPage()));
   o.job.startCell = o.start;
   if (targets != 1)
-    return UsageError(QStringLiteral("give exactly one of --pdf, --printer, --default-printer"));
+    return UsageError(
+        QStringLiteral("give exactly one of --pdf, --printer, --default-printer, --tspl, --zpl"));
   if (inputGiven && !o.csv.isEmpty())
     return UsageError(QStringLiteral("give descriptors or --csv, not both"));
-  if (o.dpiGiven && o.pdf.isEmpty()) return UsageError(QStringLiteral("--dpi goes with --pdf"));
+  if (o.dpiGiven && o.pdf.isEmpty() && !labelPrinter)
+    return UsageError(QStringLiteral("--dpi goes with --pdf, --tspl or --zpl"));
   return -1;
 }
 
@@ -341,6 +431,11 @@ int main(int argc, char **argv) {
       options.job.dotsPerInch = options.dpi;
     }
     output = std::make_unique<platform::PdfFileDevice>(options.pdf, options.dpi);
+  } else if (!options.label.target.isEmpty()) {
+    // Standard output that is closed early is a failed write, not the end
+    // of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    output = std::make_unique<platform::LabelPrinterDevice>(options.label);
   } else {
     auto device = std::make_unique<platform::SystemPrinterDevice>();
     if (device->Printers().isEmpty()) {
@@ -437,7 +532,8 @@ int main(int argc, char **argv) {
           .arg(labels == 1 ? QString() : QStringLiteral("s"))
           .arg(pages)
           .arg(pages == 1 ? QString() : QStringLiteral("s"))
-          .arg(options.pdf.isEmpty() ? QStringLiteral("sent to the printer")
-                                     : QStringLiteral("written to ") + options.pdf));
+          .arg(!options.pdf.isEmpty()            ? QStringLiteral("written to ") + options.pdf
+               : !options.label.target.isEmpty() ? QStringLiteral("sent to ") + options.label.target
+                                                 : QStringLiteral("sent to the printer")));
   return kDone;
 }

@@ -468,6 +468,11 @@ bool TMWPrintObject::EndStream(bool complete) {
   deliveredPages_ = delivered ? streamed_ : 0;
   if (AfterPrint) AfterPrint(this);
   if (complete && !delivered && !printer.Cancelled()) platform::ShowMessage(printer.LastError());
+  // A printer that takes the pages one by one says how many it has.
+  if (delivered && cancelRequested_) {
+    const QString note = printer.DeliveryNote();
+    if (!note.isEmpty()) platform::ShowMessage(note);
+  }
   return delivered;
 }
 
@@ -578,6 +583,10 @@ bool TMWPrintObject::PrintFromPreview() {
   deliveredPages_ = delivered ? printed : 0;
   if (!delivered && !(cancelled && savingPdf_) && !printer.Cancelled())
     platform::ShowMessage(printer.LastError());
+  if (delivered && cancelled) {
+    const QString note = printer.DeliveryNote();
+    if (!note.isEmpty()) platform::ShowMessage(note);
+  }
   return delivered;
 }
 
