@@ -89,10 +89,12 @@ bool TMWPrintObject::Quit() {
   } else {
     // Cancelled while recording, or Start failed: nothing is shown; a
     // streamed job that the user cancelled prints the pages finished before
-    // the cancel.
+    // the cancel. A job whose printer could not begin is not done.
     CloseProgress();
     DryRun = false;
-    RunStage([&] { EndStream(cancelRequested_); });
+    RunStage([&] {
+      if (!EndStream(cancelRequested_) && !cancelRequested_) result = false;
+    });
   }
   RunStage([&] {
     ClearLayout();
