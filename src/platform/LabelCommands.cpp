@@ -8,11 +8,10 @@
 namespace platform {
 
 LabelDots LabelDots::FromImage(const QImage &source) {
-  const QImage image = source.format() == QImage::Format_RGB32 ||
-                               source.format() == QImage::Format_ARGB32 ||
-                               source.format() == QImage::Format_ARGB32_Premultiplied
+  // Grey pixels, one byte each, are read eight at a time.
+  const QImage image = source.format() == QImage::Format_Grayscale8
                            ? source
-                           : source.convertToFormat(QImage::Format_RGB32);
+                           : source.convertToFormat(QImage::Format_Grayscale8);
   LabelDots dots;
   dots.width = image.width();
   dots.height = image.height();
@@ -20,16 +19,30 @@ LabelDots LabelDots::FromImage(const QImage &source) {
   dots.bits = QByteArray(qsizetype(dots.bytesPerRow) * dots.height, '\0');
   auto *out = reinterpret_cast<unsigned char *>(dots.bits.data());
   for (int y = 0; y < dots.height; ++y) {
-    const auto *px = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    const uchar *px = image.constScanLine(y);
     unsigned char *row = out + qsizetype(y) * dots.bytesPerRow;
-    for (int x = 0; x < dots.width; ++x) {
-      const QRgb c = px[x];
-      // White is by far the most common pixel: it is settled at once.
-      if ((c & 0xffffffu) == 0xffffffu) continue;
-      // Grey of the ITU-R 601 weights; no grey reaches the printer, only ink or none.
-      const int grey = (qRed(c) * 77 + qGreen(c) * 150 + qBlue(c) * 29) >> 8;
-      if (grey < 128) row[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+    int x = 0;
+    for (; x + 8 <= dots.width; x += 8) {
+      quint64 eight;
+      std::memcpy(&eight, px + x, 8);
+      // White is by far the most common: eight of it are settled at once.
+      if (eight == ~quint64(0)) continue;
+      // A pixel is ink when its high bit is clear (darker than 128). Those
+      // bits, moved to the low bit of each byte, are gathered by one
+      // multiplication into the top byte, the first pixel highest.
+      if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        const quint64 ink = (~eight & 0x8080808080808080ULL) >> 7;
+        row[x >> 3] = static_cast<unsigned char>((ink * 0x8040201008040201ULL) >> 56);
+      } else {
+        unsigned char byte = 0;
+        for (int i = 0; i < 8; ++i)
+          if (px[x + i] < 128) byte |= static_cast<unsigned char>(0x80u >> i);
+        row[x >> 3] = byte;
+      }
     }
+    // A pixel darker than mid-grey is ink; no grey reaches the printer.
+    for (; x < dots.width; ++x)
+      if (px[x] < 128) row[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
   }
   return dots;
 }
@@ -232,6 +245,7 @@ QByteArray ZplCompressedHex(const char *rows, int rowCount, int bytesPerRow) {
   out.reserve(qsizetype(rowCount) * 8);
   const int digits = bytesPerRow * 2;
   QByteArray row(digits, '0');
+  char *hex = row.data();
   const char *previous = nullptr;
   for (int y = 0; y < rowCount; ++y) {
     const char *bytes = rows + qsizetype(y) * bytesPerRow;
@@ -240,24 +254,28 @@ QByteArray ZplCompressedHex(const char *rows, int rowCount, int bytesPerRow) {
       continue;
     }
     previous = bytes;
-    for (int i = 0; i < bytesPerRow; ++i) {
+    // The row's tail of zero (or all-ones) bytes is one character; only the
+    // bytes before it are written out in hex.
+    int used = bytesPerRow;
+    char tail = 0;
+    while (used > 0 && bytes[used - 1] == 0) --used;
+    if (used < bytesPerRow) {
+      tail = ',';
+    } else {
+      while (used > 0 && static_cast<unsigned char>(bytes[used - 1]) == 0xFF) --used;
+      if (used < bytesPerRow) tail = '!';
+    }
+    for (int i = 0; i < used; ++i) {
       const auto b = static_cast<unsigned char>(bytes[i]);
-      row[2 * i] = kHex[b >> 4];
-      row[2 * i + 1] = kHex[b & 15];
+      hex[2 * i] = kHex[b >> 4];
+      hex[2 * i + 1] = kHex[b & 15];
     }
-    // The row's tail of zeros or ones is one character.
-    int end = digits;
-    while (end > 0 && row[end - 1] == '0') --end;
-    char tail = end < digits ? ',' : 0;
-    if (!tail) {
-      while (end > 0 && row[end - 1] == 'F') --end;
-      tail = end < digits ? '!' : 0;
-    }
+    const int end = 2 * used;
     for (int i = 0; i < end;) {
       int j = i + 1;
-      while (j < end && row[j] == row[i]) ++j;
+      while (j < end && hex[j] == hex[i]) ++j;
       if (j - i > 1) AppendCount(out, j - i);
-      out += row[i];
+      out += hex[i];
       i = j;
     }
     if (tail) out += tail;

@@ -73,6 +73,7 @@ LabelPrinterDevice::LabelPrinterDevice(LabelPrinterProfile profile) : profile_(s
   settings_.paperCode = kPaperCodeCustom;
   settings_.customSizeMm = QSizeF(40, 30);
   settings_.orientationCode = kOrientationPortrait;
+  page_size_ = PageSizeOf(LabelMm(), profile_.dpi);
 }
 
 LabelPrinterDevice::~LabelPrinterDevice() {
@@ -101,6 +102,8 @@ void LabelPrinterDevice::ApplySettings(const DeviceSettings &settings) {
   if ((settings.fields & DeviceSettings::OrientationField) &&
       settings_.paperCode != kPaperCodeCustom)
     settings_.orientationCode = settings.orientationCode;
+  // Asked for at every page: worked out once here.
+  page_size_ = PageSizeOf(LabelMm(), profile_.dpi);
 }
 
 QSizeF LabelPrinterDevice::LabelMm() const {
@@ -110,12 +113,11 @@ QSizeF LabelPrinterDevice::LabelMm() const {
   return settings_.orientationCode == kOrientationLandscape ? mm.transposed() : mm;
 }
 
-QSize LabelPrinterDevice::PhysicalPageSize() const {
+QSize LabelPrinterDevice::PageSizeOf(const QSizeF &mm, int dpi) {
   // The same rounding as a PDF page of the same size and resolution.
-  const QPageLayout layout(
-      QPageSize(LabelMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-      QPageLayout::Portrait, QMarginsF());
-  return layout.fullRectPixels(profile_.dpi).size();
+  const QPageLayout layout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                           QPageLayout::Portrait, QMarginsF());
+  return layout.fullRectPixels(dpi).size();
 }
 
 QString LabelPrinterDevice::Failure(const QString &cause) const {
@@ -187,7 +189,7 @@ QPaintDevice *LabelPrinterDevice::BeginDevice(const QString &) {
     return nullptr;
   }
   writer_ = std::make_unique<LabelCommandWriter>(profile_, LabelMm());
-  page_ = QImage(size, QImage::Format_RGB32);
+  page_ = QImage(size, QImage::Format_Grayscale8);
   page_.fill(Qt::white);
   const int dotsPerMeter = qRound(profile_.dpi / 0.0254);
   page_.setDotsPerMeterX(dotsPerMeter);

@@ -42,7 +42,7 @@ class LabelPrinterDevice : public PrinterDevice {
   DeviceSettings Settings() const override { return settings_; }
   void ApplySettings(const DeviceSettings &settings) override;
   QPoint PrintingOffset() const override { return QPoint(); }
-  QSize PhysicalPageSize() const override;
+  QSize PhysicalPageSize() const override { return page_size_; }
   QSize PrintableSize() const override { return PhysicalPageSize(); }
   int LogicalDpiX() const override { return profile_.dpi; }
   int LogicalDpiY() const override { return profile_.dpi; }
@@ -60,6 +60,7 @@ class LabelPrinterDevice : public PrinterDevice {
 
  private:
   QSizeF LabelMm() const;
+  static QSize PageSizeOf(const QSizeF &mm, int dpi);
   // Asks a printer that can answer for its state; false with SetError
   // called when it must not print.
   bool CheckState();
@@ -71,6 +72,7 @@ class LabelPrinterDevice : public PrinterDevice {
 
   LabelPrinterProfile profile_;
   DeviceSettings settings_;
+  QSize page_size_;
   QImage page_;
   std::unique_ptr<LabelConnection> connection_;
   std::unique_ptr<LabelCommandWriter> writer_;
