@@ -10,7 +10,7 @@
 #     85.04 pt) and rasterise with CUPS's own filters (pdftopdf, gstoraster)
 #     at 150, 203, 300 and 600 dpi, one bit a dot: the raster the printer gets.
 # Each row: how many of 280 read, how many read as another code (misread).
-#   bash bench/misread_matrix.sh [--no-cups]
+#   bash bench/misread_matrix.sh [--no-cups | --cups-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -59,7 +59,7 @@ row() {  # path renderer stock dpi symbology -> one line of the matrix
 printf '%-34s %-12s %5s %-8s %s\n' "path" "stock" "dpi" "symbols" "result (of 280)"
 
 # --- the PDF file, rasterised by Ghostscript and poppler --------------------
-for stock in a4-4x7 roll-40x30; do
+[ "${1:-}" = "--cups-only" ] || for stock in a4-4x7 roll-40x30; do
   for sym in ean13 code128; do
     pdf=$work/$stock-$sym.pdf
     "$tool" --shop 测试商店 --format one --stock "$stock" --pdf "$pdf" "$work/$sym.txt" >/dev/null 2>&1

@@ -490,7 +490,7 @@ void Canvas::StretchDraw(const QRect &r, const QImage &image) {
 }
 
 void Canvas::FillGridRects(const QRect &box, const QSize &grid, const std::vector<QRect> &rects,
-                           bool apart) {
+                           bool apart, double inset) {
   if (box.isEmpty() || grid.isEmpty() || rects.empty()) return;
   PainterCall p(Painter());
   if (!p) return;
@@ -499,8 +499,9 @@ void Canvas::FillGridRects(const QRect &box, const QSize &grid, const std::vecto
   p->setBrush(Qt::black);
   if (apart) {
     for (const QRect &r : rects) {
-      const QRectF shape(box.x() + r.x() * sx, box.y() + r.y() * sy, r.width() * sx,
-                         r.height() * sy);
+      const double w = r.width() * sx - 2 * inset;
+      if (w <= 0) continue;
+      const QRectF shape(box.x() + r.x() * sx + inset, box.y() + r.y() * sy, w, r.height() * sy);
       p->drawRects(&shape, 1);
     }
     return;

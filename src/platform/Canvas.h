@@ -174,9 +174,11 @@ class Canvas {
   // edges of a lone filled rectangle to whole device pixels, where a path of
   // many rectangles is filled by touched pixels, which widens every bar.
   // Otherwise they go as one path (small shapes, such as the pixels of
-  // digits, in few bytes).
+  // digits, in few bytes). Apart rectangles can be made narrower by `inset`
+  // surface pixels at their left and at their right edge (see the barcode's
+  // replay on a printer).
   void FillGridRects(const QRect &box, const QSize &grid, const std::vector<QRect> &rects,
-                     bool apart);
+                     bool apart, double inset = 0);
 
   void TextOut(int x, int y, const QString &text);
   // Texts written while batching is on are held and drawn together when

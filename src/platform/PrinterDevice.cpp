@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "platform/Canvas.h"
+#include "platform/ExactPageBox.h"
 #include "platform/LabelConnection.h"
 #include "platform/SafeFile.h"
 
@@ -184,13 +185,17 @@ DeviceSettings SystemPrinterDevice::Settings() const {
 void SystemPrinterDevice::ApplySettings(const DeviceSettings &settings) {
   if (Printing()) return;
   if ((settings.fields & DeviceSettings::PaperSizeField) && CustomPage(settings)) {
-    printer_->setPageSize(CustomPageSize(settings.customSizeMm));
+    requested_size_ = CustomPageSize(settings.customSizeMm);
+    printer_->setPageSize(requested_size_);
     printer_->setPageOrientation(QPageLayout::Portrait);
     return;
   }
   if (settings.fields & DeviceSettings::PaperSizeField) {
     const QPageSize::PageSizeId id = PageSizeForPaperCode(settings.paperCode);
-    if (id != QPageSize::Custom) printer_->setPageSize(QPageSize(id));
+    if (id != QPageSize::Custom) {
+      requested_size_ = QPageSize(id);
+      printer_->setPageSize(requested_size_);
+    }
   }
   if (settings.fields & DeviceSettings::OrientationField)
     printer_->setPageOrientation(OrientationOf(settings.orientationCode));
@@ -517,7 +522,20 @@ QPaintDevice *SystemPrinterDevice::BeginDevice(const QString &title) {
     return nullptr;
   }
   title_ = title;
-  writer_ = std::make_unique<QPdfWriter>(spool_.get());
+  // Qt takes the queue's own paper for the size asked for, and the queue
+  // may give it in whole points (a label of 40 x 30 mm as 113 x 85 pt): the
+  // page box states the size asked for when that is the queue's paper.
+  const QPageLayout layout = printer_->pageLayout();
+  QSizeF points = ExactPageBox::PointsOf(layout);
+  if (requested_size_.isValid()) {
+    const QSizeF asked =
+        ExactPageBox::PointsOf(QPageLayout(requested_size_, layout.orientation(), QMarginsF()));
+    if (std::abs(asked.width() - points.width()) < 1 &&
+        std::abs(asked.height() - points.height()) < 1)
+      points = asked;
+  }
+  box_ = std::make_unique<ExactPageBox>(spool_.get(), points);
+  writer_ = std::make_unique<QPdfWriter>(box_.get());
   writer_->setResolution(printer_->resolution());
   writer_->setPageLayout(printer_->pageLayout());
   writer_->setTitle(title);
@@ -534,13 +552,20 @@ bool SystemPrinterDevice::DeviceOk() {
 
 void SystemPrinterDevice::AbortDevice() {
   writer_.reset();
+  box_.reset();
   spool_.reset();
 }
 
 bool SystemPrinterDevice::EndDevice() {
   writer_.reset();
+  const bool boxed = box_ && box_->Finish();
+  box_.reset();
   const std::unique_ptr<SafeFile> spool = std::move(spool_);
   if (!spool) return false;
+  if (!boxed && !spool->Failed()) {
+    SetError(Failure(QStringLiteral("打印文档没有写完")));
+    return false;
+  }
   if (spool->Failed()) {
     SetError(Failure(spool->errorString()));
     return false;
@@ -820,7 +845,8 @@ QPaintDevice *PdfFileDevice::BeginDevice(const QString &title) {
     file_.reset();
     return nullptr;
   }
-  writer_ = std::make_unique<QPdfWriter>(file_.get());
+  box_ = std::make_unique<ExactPageBox>(file_.get(), ExactPageBox::PointsOf(Layout()));
+  writer_ = std::make_unique<QPdfWriter>(box_.get());
   writer_->setResolution(resolution_);
   writer_->setTitle(title);
   writer_->setPageLayout(Layout());
@@ -837,13 +863,20 @@ bool PdfFileDevice::DeviceOk() {
 
 void PdfFileDevice::AbortDevice() {
   writer_.reset();
+  box_.reset();
   file_.reset();
 }
 
 bool PdfFileDevice::EndDevice() {
   writer_.reset();
+  const bool boxed = box_ && box_->Finish();
+  box_.reset();
   const std::unique_ptr<SafeFile> file = std::move(file_);
   if (!file) return false;
+  if (!boxed && !file->Failed()) {
+    SetError(QStringLiteral("PDF文件没有写完：%1").arg(file->Target()));
+    return false;
+  }
   if (!file->Commit()) {
     SetError(file->errorString());
     return false;

@@ -33,6 +33,7 @@ namespace platform {
 
 class Canvas;
 class SafeFile;
+class ExactPageBox;
 
 // Standard paper-size codes of the device settings record (1 letter, 9 A4,
 // 28 envelope C5 ...) and Qt page sizes.
@@ -225,8 +226,10 @@ class SystemPrinterDevice : public PrinterDevice {
 
   mutable QString unanswered_;
   std::unique_ptr<QPrinter> printer_;
+  QPageSize requested_size_;  // the paper last asked for by ApplySettings
   QString title_;
   std::unique_ptr<SafeFile> spool_;
+  std::unique_ptr<ExactPageBox> box_;  // between the writer and the spool
   std::unique_ptr<QPdfWriter> writer_;
 };
 
@@ -269,6 +272,7 @@ class PdfFileDevice : public PrinterDevice {
   QMarginsF unprintable_;
   DeviceSettings settings_;
   std::unique_ptr<SafeFile> file_;
+  std::unique_ptr<ExactPageBox> box_;  // between the writer and the file
   std::unique_ptr<QPdfWriter> writer_;
 };
 

@@ -117,8 +117,18 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
     return;
   }
   // Every bar a shape of its own on whole dots; the digits' pixels one
-  // path, as small as their picture.
-  canvas->FillGridRects(box, modules.size, modules.ShownBars(), true);
+  // path, as small as their picture. A bar's edges lie on dot boundaries,
+  // and a renderer decides the dots at an edge by its own fill rule: one
+  // that samples dot centres (poppler, Qt) takes a dot when its centre is
+  // inside, one that fills every dot a shape touches (Ghostscript, and so
+  // CUPS's raster filters) takes a dot when any of it is, so that a shift
+  // of a millionth of a point (a page re-placed by the printing system)
+  // gains a bar a whole dot and takes one from the space beside it. Each
+  // bar is therefore a quarter dot narrower at either edge: every dot it
+  // covers keeps its centre inside, no dot beside it is touched, and a
+  // shift of up to a quarter dot changes nothing under either rule.
+  const double inset = dots > 0 ? 0.25 * PixelsPerInchHorizontal * ScaleByValue / dots : 0.0;
+  canvas->FillGridRects(box, modules.size, modules.ShownBars(), true, inset);
   const TPicture digits = modules.TextPicture().Packed();
   if (platform::IsBlackAndWhite(digits.Image()))
     canvas->FillGridRects(box, modules.size, platform::BlackRectangles(digits.Image()), false);
