@@ -38,6 +38,7 @@
 #include "OneLine.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
+#include "labelprint/LabelPrinters.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
 #include "platform/LabelPrinterDevice.h"
@@ -86,6 +87,9 @@ const char kUsageText[] =
     "  --speed N          speed of a label printer, 1 to 12 inches per second (default 4)\n"
     "  --media KIND       gap[:MM] (default, gap 2 mm), mark[:MM] (black mark, 3 mm) or\n"
     "                     continuous\n"
+    "  --label-printer NAME  print on a label printer added in the settings (its\n"
+    "                     connection, language, resolution, darkness, speed and media;\n"
+    "                     --dpi, --density, --speed and --media go before them)\n"
     "  FILE|-             descriptors to print; standard input when absent or -\n"
     "  --csv FILE         print the records of a CSV file as the record grid prints them\n"
     "                     (a regular file of at most 64 MB)\n"
@@ -110,37 +114,13 @@ struct Options {
   // A label printer spoken to in its own language; empty target: none.
   platform::LabelPrinterProfile label;
   bool labelSettingGiven = false;
+  QString labelPrinter;  // a label printer kept in the settings, by name
+  bool densityGiven = false, speedGiven = false, mediaGiven = false;
 };
 
 int UsageError(const QString &message) {
   Say(QStringLiteral("tarvel-label-batch: ") + message);
   return kUsage;
-}
-
-// "gap", "gap:3", "mark:4.5", "continuous".
-bool ParseMedia(const QString &text, platform::LabelPrinterProfile &profile) {
-  const QString kind = text.section(QLatin1Char(':'), 0, 0);
-  const bool sized = text.contains(QLatin1Char(':'));
-  if (kind == QLatin1String("continuous")) {
-    profile.media = platform::MediaSensing::Continuous;
-    profile.mediaMm = 0;
-    return !sized;
-  }
-  if (kind == QLatin1String("gap")) {
-    profile.media = platform::MediaSensing::Gap;
-    profile.mediaMm = 2.0;
-  } else if (kind == QLatin1String("mark")) {
-    profile.media = platform::MediaSensing::Mark;
-    profile.mediaMm = 3.0;
-  } else {
-    return false;
-  }
-  if (!sized) return true;
-  bool ok = false;
-  const double mm = text.section(QLatin1Char(':'), 1).toDouble(&ok);
-  if (!ok || !(mm >= 0.0 && mm <= 25.0)) return false;
-  profile.mediaMm = mm;
-  return true;
 }
 
 // Parses the arguments; returns an exit status, or -1 to go on.
@@ -193,20 +173,25 @@ int Parse(const QStringList &args, Options &o) {
       if (value(v)) o.label.density = v.toInt(&ok);
       if (!ok || o.label.density < 0 || o.label.density > 15)
         return UsageError(QStringLiteral("--density takes a whole number from 0 to 15"));
-      o.labelSettingGiven = true;
+      o.labelSettingGiven = o.densityGiven = true;
     } else if (!endOfOptions && a == QLatin1String("--speed")) {
       QString v;
       bool ok = false;
       if (value(v)) o.label.speed = v.toInt(&ok);
       if (!ok || o.label.speed < 1 || o.label.speed > 12)
         return UsageError(QStringLiteral("--speed takes a whole number from 1 to 12"));
-      o.labelSettingGiven = true;
+      o.labelSettingGiven = o.speedGiven = true;
     } else if (!endOfOptions && a == QLatin1String("--media")) {
       QString v;
-      if (!value(v) || !ParseMedia(v, o.label))
+      if (!value(v) || !labelprint::MediaFromText(v, o.label))
         return UsageError(
             QStringLiteral("--media takes gap[:MM], mark[:MM] or continuous (MM from 0 to 25)"));
-      o.labelSettingGiven = true;
+      o.labelSettingGiven = o.mediaGiven = true;
+    } else if (!endOfOptions && a == QLatin1String("--label-printer")) {
+      if (!value(o.labelPrinter) || o.labelPrinter.isEmpty())
+        return UsageError(
+            QStringLiteral("--label-printer needs the name of a saved label printer"));
+      ++targets;
     } else if (!endOfOptions && a == QLatin1String("--printer")) {
       if (!value(o.printer) || o.printer.isEmpty())
         return UsageError(QStringLiteral("--printer needs a printer name"));
@@ -260,7 +245,7 @@ int Parse(const QStringList &args, Options &o) {
     }
     return kDone;
   }
-  const bool labelPrinter = !o.label.target.isEmpty();
+  const bool labelPrinter = !o.label.target.isEmpty() || !o.labelPrinter.isEmpty();
   if (labelPrinter) {
     // A label printer takes one label a page, from a roll.
     if (!o.stockGiven) {
@@ -281,8 +266,8 @@ int Parse(const QStringList &args, Options &o) {
         QStringLiteral("--start takes a cell from 1 to %1").arg(o.job.stock.CellsPerPage()));
   o.job.startCell = o.start;
   if (targets != 1)
-    return UsageError(
-        QStringLiteral("give exactly one of --pdf, --printer, --default-printer, --tspl, --zpl"));
+    return UsageError(QStringLiteral(
+        "give exactly one of --pdf, --printer, --default-printer, --tspl, --zpl, --label-printer"));
   if (inputGiven && !o.csv.isEmpty())
     return UsageError(QStringLiteral("give descriptors or --csv, not both"));
   if (o.dpiGiven && o.pdf.isEmpty() && !labelPrinter)
@@ -406,6 +391,26 @@ int main(int argc, char **argv) {
     if (!options.formatOne)
       options.formatOne =
           ini.ReadBool(QStringLiteral("falbes"), QStringLiteral("bardformat"), true);
+    if (!options.labelPrinter.isEmpty()) {
+      const auto saved = labelprint::ReadLabelPrinters(ini);
+      const auto found = std::find_if(
+          saved.begin(), saved.end(),
+          [&](const platform::LabelPrinterProfile &p) { return p.name == options.labelPrinter; });
+      if (found == saved.end()) {
+        Say(QStringLiteral("unknown label printer: %1").arg(options.labelPrinter));
+        return kDevice;
+      }
+      // What the command line says goes before what was saved.
+      platform::LabelPrinterProfile profile = *found;
+      if (options.dpiGiven) profile.dpi = options.dpi;
+      if (options.densityGiven) profile.density = options.label.density;
+      if (options.speedGiven) profile.speed = options.label.speed;
+      if (options.mediaGiven) {
+        profile.media = options.label.media;
+        profile.mediaMm = options.label.mediaMm;
+      }
+      options.label = profile;
+    }
   }
 
   // Every message the engine would show in a box goes to standard error.
@@ -532,8 +537,9 @@ int main(int argc, char **argv) {
           .arg(labels == 1 ? QString() : QStringLiteral("s"))
           .arg(pages)
           .arg(pages == 1 ? QString() : QStringLiteral("s"))
-          .arg(!options.pdf.isEmpty()            ? QStringLiteral("written to ") + options.pdf
-               : !options.label.target.isEmpty() ? QStringLiteral("sent to ") + options.label.target
-                                                 : QStringLiteral("sent to the printer")));
+          .arg(!options.pdf.isEmpty() ? QStringLiteral("written to ") + options.pdf
+               : !options.label.target.isEmpty()
+                   ? QStringLiteral("sent to ") + output->PrinterName()
+                   : QStringLiteral("sent to the printer")));
   return kDone;
 }
