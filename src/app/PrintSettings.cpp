@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "labelprint/LabelPrinters.h"
 #include "platform/MemIniFile.h"
 #include "store/myinifiles.h"
 
@@ -27,6 +28,13 @@ labelprint::LabelJobOptions PrintSettings::JobOptions(int startCell) const {
   return o;
 }
 
+const platform::LabelPrinterProfile *PrintSettings::ChosenLabelPrinter() const {
+  if (labelPrinter.isEmpty()) return nullptr;
+  for (const platform::LabelPrinterProfile &p : labelPrinters)
+    if (p.name == labelPrinter) return &p;
+  return nullptr;
+}
+
 PrintSettings ReadPrintSettings(const QString &settingsFile) {
   PrintSettings s;
   // Read only: the file is not written back for this.
@@ -48,6 +56,8 @@ PrintSettings ReadPrintSettings(const QString &settingsFile) {
   } else if (const labelprint::LabelStock *builtIn = labelprint::FindStock(name)) {
     s.stock = *builtIn;
   }
+  s.labelPrinters = labelprint::ReadLabelPrinters(ini);
+  s.labelPrinter = ini.ReadString(section, labelprint::kLabelPrinterKey, QString());
   return s;
 }
 
@@ -64,6 +74,12 @@ void WritePrintSettings(const QString &settingsFile, const PrintSettings &s) {
                     labelprint::StockToSetting(s.customStock));
   ini.WriteString(section, labelprint::kOffsetXKey, QString::number(s.offsetXMm, 'f', 1));
   ini.WriteString(section, labelprint::kOffsetYKey, QString::number(s.offsetYMm, 'f', 1));
+  // Label printers: written once there are any, so that a file of today
+  // stays as it is until one is added.
+  if (!s.labelPrinters.empty() || !ini.Keys(labelprint::kLabelPrintersSection).isEmpty())
+    labelprint::WriteLabelPrinters(ini, s.labelPrinters);
+  if (!s.labelPrinter.isEmpty() || ini.ValueExists(section, labelprint::kLabelPrinterKey))
+    ini.WriteString(section, labelprint::kLabelPrinterKey, s.labelPrinter);
 }
 
 }  // namespace app

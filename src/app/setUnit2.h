@@ -35,6 +35,28 @@ class TStockForm : public QDialog {
   void OkClick();
 };
 
+// "添加标签打印机…" and "修改…": a label printer spoken to in its own
+// language, by its name, connection, language, resolution, darkness, speed
+// and media sensing. "确定" keeps it only when every value can be used and
+// no other label printer has its name.
+class TLabelPrinterForm : public QDialog {
+  Q_OBJECT
+ public:
+  TLabelPrinterForm(const platform::LabelPrinterProfile &start, QStringList takenNames,
+                    QWidget *parent = nullptr);
+  platform::LabelPrinterProfile Profile() const;
+
+  QLineEdit *NameEdit = nullptr, *TargetEdit = nullptr;
+  QComboBox *LanguageBox = nullptr, *DpiBox = nullptr, *MediaBox = nullptr;
+  QSpinBox *DensityBox = nullptr, *SpeedBox = nullptr;
+  QDoubleSpinBox *MediaMmBox = nullptr;
+  QPushButton *OkBtn = nullptr, *CancelBtn = nullptr;
+
+ private:
+  void OkClick();
+  QStringList taken_;
+};
+
 class TsetForm2 : public QDialog {
   Q_OBJECT
  public:
@@ -46,8 +68,11 @@ class TsetForm2 : public QDialog {
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;  // "确定", "取消"
 
   // Page "打印设置".
-  QComboBox *PrinterBox = nullptr;  // "系统默认打印机" and every installed queue
-  QComboBox *StockBox = nullptr;    // the built-in stocks and "自定义…"
+  // "系统默认打印机", every installed queue and every label printer added.
+  QComboBox *PrinterBox = nullptr;
+  // "添加标签打印机…", "修改…" and "删除" (the last two for a label printer).
+  QPushButton *AddLabelBtn = nullptr, *EditLabelBtn = nullptr, *DeleteLabelBtn = nullptr;
+  QComboBox *StockBox = nullptr;  // the built-in stocks and "自定义…"
   QDoubleSpinBox *OffsetXBox = nullptr, *OffsetYBox = nullptr;  // "左右偏移", "上下偏移"
   QPushButton *CalibrateBtn = nullptr;                          // "打印校准页"
 
@@ -61,6 +86,14 @@ class TsetForm2 : public QDialog {
   void OkClick();
   void StockChosen(int index);
   void CalibrateClick();
+  void AddLabelPrinter();
+  void EditLabelPrinter();
+  void DeleteLabelPrinter();
+  // The label printer chosen in the printer list; empty for a queue.
+  QString ChosenLabelName() const;
+  // Fills the printer list again, choosing the label printer of that name
+  // (or, when empty, the queue of the settings).
+  void FillPrinters(const QString &labelName);
   void ShowPrintSettings(const PrintSettings &settings);
   QString settingsFile_;
   PrintSettings print_;  // as read, with the custom stock entered here

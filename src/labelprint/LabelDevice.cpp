@@ -66,8 +66,31 @@ bool UseChosenPrinter(const QString &queue, const LabelStock &stock) {
   return true;
 }
 
-void RunCalibrationJob(const LabelJobOptions &options, bool preview) {
+bool RollStockForLabelPrinter(const QString &printerName, LabelStock &stock) {
+  if (stock.roll) return true;
+  const LabelStock *roll = nullptr;
+  QStringList rolls;
+  for (const LabelStock &s : BuiltInStocks())
+    if (s.roll) {
+      if (!roll) roll = &s;
+      rolls << StockDisplayName(s);
+    }
+  if (!roll) return false;
+  if (!platform::Ask(QStringLiteral("标签纸“%1”是整张的纸，标签打印机“%2”只能打印卷筒标签（%3）。"
+                                    "改用“%4”打印吗？（其他卷筒标签可在“打印设置”中选择。）")
+                         .arg(StockDisplayName(stock), printerName,
+                              rolls.join(QStringLiteral("、")), StockDisplayName(*roll)),
+                     QStringLiteral("提示："), QStringLiteral("改用卷筒标签"),
+                     QStringLiteral("取消")))
+    return false;
+  stock = *roll;
+  return true;
+}
+
+void RunCalibrationJob(const LabelJobOptions &options, bool preview,
+                       platform::PrinterDevice *device) {
   TMWPrintObject p;
+  if (device) p.SetDevice(device);
   // Without a printer the page is previewed, and can be saved as a PDF file.
   NoPrinterPreview virtualDevice(p, true);
   const bool shown = preview || virtualDevice.Active();

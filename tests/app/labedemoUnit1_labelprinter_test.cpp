@@ -1,0 +1,146 @@
+// Label printers in the window: one added on "打印设置" by typing into its
+// form, kept in qvu.ini under keys of its own, and the marked records
+// printed on it in its language (read back by the reader of the printer
+// languages); a sheet stock on a label printer refused with a roll offered.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include "LabelCommandReader.h"
+#include "MainWindowFixture.h"
+#include "app/setUnit2.h"
+#include "platform/PrinterDevice.h"
+#include "store/myinifiles.h"
+
+namespace {
+
+// Types as a user does: keys for ASCII, the input method for Chinese.
+void TypeInto(QWidget *box, const QString &text) {
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_Delete);
+  for (const QChar c : text) {
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+      QTest::keyClicks(box, QString(c));
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(QString(c));
+      QApplication::sendEvent(box, &commit);
+    }
+  }
+  QTest::keyClick(box, Qt::Key_Tab);
+}
+
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LabelPrinterTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    // The queues of this machine are never used: one PDF "queue".
+    platform::SetPrinter(std::make_unique<platform::PdfFileDevice>(dir.filePath("p.pdf"), 300));
+  }
+  void TearDown() override {
+    platform::SetPrinter(nullptr);
+    MainWindowFixture::TearDown();
+  }
+  void MarkOneRecord(int copies) {
+    dm->BenDataBase.Execute(QStringLiteral("update Labeldemo set yesprn='Y', printzan=%1, "
+                                           "barcode='6901028095884' where ID=1")
+                                .arg(copies));
+    Select(Root());
+  }
+};
+
+}  // namespace
+
+TEST_F(LabelPrinterTest, ALabelPrinterAddedInTheSettingsPrintsTheMarkedRecordsInItsLanguage) {
+  const QString target = dir.filePath("labels.zpl");
+  AnswerNext<app::TsetForm2>([&](app::TsetForm2 *d) {
+    d->PageControl1->setCurrentIndex(1);
+    EXPECT_FALSE(d->EditLabelBtn->isEnabled());
+    AnswerNext<app::TLabelPrinterForm>([&](app::TLabelPrinterForm *f) {
+      TypeInto(f->NameEdit, "柜台");
+      TypeInto(f->TargetEdit, "");
+      // No connection: refused, the form stays.
+      QTest::mouseClick(f->OkBtn, Qt::LeftButton);
+      EXPECT_TRUE(f->isVisible());
+      TypeInto(f->TargetEdit, target);
+      f->LanguageBox->setFocus();
+      QTest::keyClick(f->LanguageBox, Qt::Key_Down);  // ZPL II
+      TypeInto(f->DensityBox, "12");
+      QTest::mouseClick(f->OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(d->AddLabelBtn, Qt::LeftButton);
+    EXPECT_EQ(d->PrinterBox->currentText(), "柜台（标签打印机）");
+    EXPECT_TRUE(d->EditLabelBtn->isEnabled());
+    d->StockBox->setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(d->StockBox, Qt::Key_Down);  // to roll-40x30
+    EXPECT_EQ(d->StockBox->currentData().toString(), "roll-40x30");
+    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+  });
+  window->SettingsAction->trigger();
+  EXPECT_EQ(boxes, QStringList{"提示：|请填写连接：socket://IP地址[:端口]、USB 设备文件（如 "
+                               "/dev/usb/lp0）、cups:队列名或文件。"});
+  {
+    store::TMyIniFile ini(folder + "qvu.ini");
+    EXPECT_EQ(ini.ReadString("labelprinters", "柜台", ""), "zpl;203;12;4;gap:2;" + target);
+    EXPECT_EQ(ini.ReadString("falbes", "labelprinter", ""), "柜台");
+    EXPECT_EQ(ini.ReadString("falbes", "printer", ""), "") << "the queue chosen stays as it was";
+  }
+
+  MarkOneRecord(3);
+  window->BitBtn18->click();
+  const labelreader::Job job = labelreader::ReadZpl(ReadAll(target));
+  ASSERT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+  ASSERT_EQ(job.labels.size(), 1);
+  EXPECT_EQ(job.labels[0].copies, 3);
+  EXPECT_EQ(job.labels[0].dots.width, 319);
+  EXPECT_EQ(job.labels[0].dots.height, 240);
+  EXPECT_EQ(job.settings.value("~SD"), "24");
+
+  // Chosen again after a restart, and removed with "删除".
+  Restart();
+  AnswerNext<app::TsetForm2>([&](app::TsetForm2 *d) {
+    EXPECT_EQ(d->PrinterBox->currentText(), "柜台（标签打印机）");
+    QTest::mouseClick(d->DeleteLabelBtn, Qt::LeftButton);
+    EXPECT_EQ(d->PrinterBox->currentText(), "系统默认打印机");
+    EXPECT_EQ(d->PrinterBox->findText("柜台（标签打印机）"), -1);
+    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+  });
+  window->SettingsAction->trigger();
+  store::TMyIniFile ini(folder + "qvu.ini");
+  EXPECT_EQ(ini.ReadString("labelprinters", "柜台", "gone"), "gone");
+  EXPECT_EQ(ini.ReadString("falbes", "labelprinter", "x"), "");
+}
+
+TEST_F(LabelPrinterTest, ASheetStockOnALabelPrinterIsRefusedAndARollOffered) {
+  const QString target = dir.filePath("labels.tspl");
+  {
+    store::TMyIniFile ini(folder + "qvu.ini");
+    ini.WriteString("labelprinters", "仓库", "tspl;203;8;4;gap:2;" + target);
+    ini.WriteString("falbes", "labelprinter", "仓库");
+    ini.WriteString("falbes", "stock", "a4-4x7");
+  }
+  MarkOneRecord(1);
+  answerNo = true;  // 取消
+  window->BitBtn18->click();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("标签打印机“仓库”只能打印卷筒标签")) << boxes[0].toStdString();
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(Table("yesprn", "ID=1").first().endsWith("/Y")) << "the record keeps its mark";
+
+  answerNo = false;  // 改用卷筒标签
+  window->BitBtn18->click();
+  const labelreader::Job job = labelreader::ReadTspl(ReadAll(target), 203);
+  ASSERT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+  EXPECT_EQ(job.TotalLabels(), 1);
+  EXPECT_EQ(job.settings.value("SIZE"), "40 mm,30 mm");
+}
