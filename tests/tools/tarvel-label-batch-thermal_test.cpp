@@ -470,3 +470,40 @@ TEST_F(ThermalTool, ARawQueueReceivesTheExactBytes) {
   EXPECT_EQ(gone.status, 3);
   EXPECT_TRUE(gone.err.contains("不存在")) << gone.err.toStdString();
 }
+
+TEST_F(ThermalTool, ALabelPrinterOfTheSettingsIsUsedByName) {
+  const QString target = dir.filePath("saved.zpl");
+  {
+    // The settings beside the tool, as the program keeps them.
+    QFile ini(dir.filePath("qvu.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[labelprinters]\r\n柜台=zpl;203;5;3;mark:4;" + target + "\r\n").toUtf8());
+  }
+  struct Case {
+    QStringList extra;
+    QMap<QString, QString> expected;
+    const char *origin;
+  };
+  const Case cases[] = {
+      {{}, {{"~SD", "10"}, {"^MN", "M"}, {"^PR", "3"}}, "as saved"},
+      {{"--density", "2", "--media", "continuous"},
+       {{"~SD", "04"}, {"^MN", "N"}, {"^PR", "3"}},
+       "the command line goes first"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.origin);
+    QFile::remove(target);
+    const BatchResult r = Run(QStringList{"--label-printer", "柜台"} + c.extra, Labels(2));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("sent to 柜台")) << r.err.toStdString();
+    const labelreader::Job job = labelreader::ReadZpl(ReadAll(target));
+    ASSERT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+    EXPECT_EQ(job.TotalLabels(), 2);
+    for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+      EXPECT_EQ(job.settings.value(it.key()).toStdString(), it.value().toStdString())
+          << it.key().toStdString();
+  }
+  const BatchResult unknown = Run({"--label-printer", "后台"}, Labels(1));
+  EXPECT_EQ(unknown.status, 3);
+  EXPECT_TRUE(unknown.err.contains("unknown label printer: 后台")) << unknown.err.toStdString();
+}
