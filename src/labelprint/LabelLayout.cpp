@@ -190,6 +190,7 @@ void LabelLayout::RunBatch() {
   LabelsPrinted = 0;
   JobStarted = false;
   JobStarted = StartLabelJob();
+  CurrentPage = 0;
   // Labels laid out when each page was finished.
   std::vector<int> pageEnds;
   const LabelStock &stock = Options.stock;
@@ -235,6 +236,7 @@ void LabelLayout::RunBatch() {
       r = 0;
       pageEnds.push_back(k + 1);
       MWPrintObject1->NewPage();
+      ++CurrentPage;
     }
     if (OnLabelDone) OnLabelDone(k + 1, count);
     // The progress window shows the share recorded, painted at once (and
@@ -259,7 +261,8 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   TMWPrintObject &p = *MWPrintObject1;
   LabelGeometry g = GeometryOf(c, r);
   // The printer's offset moves the whole label.
-  const double dx = Options.offsetXMm / 25.4, dy = Options.offsetYMm / 25.4;
+  const double dx = Options.offsetXMm / 25.4,
+               dy = Options.offsetYMm / 25.4 + PitchShift(Options, r, CurrentPage);
   g.x0 += dx;
   g.xt += dx;
   g.xr += dx;
@@ -335,11 +338,18 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   p.WriteLine(g.x0, yd + 0.13, kRuleText);
 }
 
-CellBox CellOf(const LabelJobOptions &o, int column, int row) {
+double PitchShift(const LabelJobOptions &o, int row, int page) {
   const LabelStock &s = o.stock;
-  return CellBox{(s.leftMm + column * (s.cellWidthMm + s.gapXMm) + o.offsetXMm) / 25.4,
-                 (s.topMm + row * (s.cellHeightMm + s.gapYMm) + o.offsetYMm) / 25.4,
-                 s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
+  const int steps = s.roll ? page : row;
+  return steps * (s.cellHeightMm + s.gapYMm) * o.pitchPercent / 100.0 / 25.4;
+}
+
+CellBox CellOf(const LabelJobOptions &o, int column, int row, int page) {
+  const LabelStock &s = o.stock;
+  return CellBox{
+      (s.leftMm + column * (s.cellWidthMm + s.gapXMm) + o.offsetXMm) / 25.4,
+      (s.topMm + row * (s.cellHeightMm + s.gapYMm) + o.offsetYMm) / 25.4 + PitchShift(o, row, page),
+      s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
 }
 
 int BarcodeDotGrid(const LabelJobOptions &o, const platform::PrinterDevice &device) {
@@ -400,7 +410,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
                                    int r) {
   TMWPrintObject &p = *MWPrintObject1;
   p.SetMeasure(mtInches);
-  const CellBox cell = CellOf(Options, c, r);
+  const CellBox cell = CellOf(Options, c, r, CurrentPage);
   const double scale = std::min(cell.w / 2.0, cell.h / 1.6);
   const int rulePoints = ScaledPoints(8, scale), textPoints = ScaledPoints(8, scale),
             pricePoints = ScaledPoints(9, scale), footPoints = ScaledPoints(6, scale),
