@@ -216,12 +216,83 @@ void TLabelPrinterForm::OkClick() {
   accept();
 }
 
+// ------------------------------------------------------------- calibration
+
+TCalibrationForm::TCalibrationForm(const Calibration &current, double pitchMm, int steps,
+                                   QWidget *parent)
+    : QDialog(parent), current_(current), pitch_mm_(pitchMm), steps_(steps) {
+  setWindowTitle(QStringLiteral("输入测量结果"));
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(
+      QStringLiteral(
+          "在校准页上量出中心十字偏离标签中心多少（向右、向下为正，向左、向上填负数）："),
+      this));
+  auto *form = new QFormLayout;
+  form->setLabelAlignment(Qt::AlignRight);
+  // Wider than what is kept, so that a value too large is said, not cut.
+  ShiftXBox = MmBox(QStringLiteral("十字向右偏"), this, -50, 50);
+  ShiftYBox = MmBox(QStringLiteral("十字向下偏"), this, -50, 50);
+  DriftBox = MmBox(QStringLiteral("逐张偏移"), this, -50, 50);
+  form->addRow(QStringLiteral("十字向右偏："), ShiftXBox);
+  form->addRow(QStringLiteral("十字向下偏："), ShiftYBox);
+  form->addRow(steps_ > 0 ? QStringLiteral("最后一张（或最后一行）\n比第一张又向下偏：")
+                          : QStringLiteral("逐张偏移："),
+               DriftBox);
+  DriftBox->setEnabled(steps_ > 0);
+  layout->addLayout(form);
+  auto *buttons = new QHBoxLayout;
+  OkBtn = new QPushButton(QStringLiteral("确定"), this);
+  CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+  buttons->addStretch(1);
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  layout->addLayout(buttons);
+  connect(OkBtn, &QPushButton::clicked, this, &TCalibrationForm::OkClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+Calibration TCalibrationForm::Result() const {
+  // The printer put the cross that far off: the offset takes it back, and
+  // the drift over the measured pitches becomes a share of each pitch.
+  Calibration c = current_;
+  c.offsetXMm = std::round((current_.offsetXMm - ShiftXBox->value()) * 10.0) / 10.0;
+  c.offsetYMm = std::round((current_.offsetYMm - ShiftYBox->value()) * 10.0) / 10.0;
+  if (steps_ > 0 && pitch_mm_ > 0)
+    c.pitchPercent =
+        std::round((current_.pitchPercent - DriftBox->value() / (steps_ * pitch_mm_) * 100.0) *
+                   1000.0) /
+        1000.0;
+  return c;
+}
+
+void TCalibrationForm::OkClick() {
+  const Calibration c = Result();
+  QString problem;
+  if (std::abs(c.offsetXMm) > kMaxOffsetMm || std::abs(c.offsetYMm) > kMaxOffsetMm)
+    problem = QStringLiteral(
+                  "这样偏移要达到 %1, %2 毫米，超过了 ±%3 毫米：打印机不会偏这么多，"
+                  "请检查是否量错（例如量成了厘米，或量的不是中心十字）。")
+                  .arg(QString::number(c.offsetXMm, 'f', 1), QString::number(c.offsetYMm, 'f', 1),
+                       QString::number(kMaxOffsetMm, 'f', 0));
+  else if (std::abs(c.pitchPercent) > kMaxPitchPercent)
+    problem = QStringLiteral(
+                  "逐张偏移折合间距校正 %1%，超过了 ±%2%：进纸不会差这么多，"
+                  "请检查量的是不是最后一张（或最后一行）比第一张多偏的距离。")
+                  .arg(QString::number(c.pitchPercent, 'f', 2),
+                       QString::number(kMaxPitchPercent, 'f', 0));
+  if (!problem.isEmpty()) {
+    platform::ShowMessage(problem, QStringLiteral("提示："));
+    return;
+  }
+  accept();
+}
+
 // ---------------------------------------------------------------- settings
 
 TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
     : QDialog(parent), settingsFile_(settingsFile) {
   setWindowTitle(QStringLiteral("设置系统"));
-  setFixedSize(436, 340);
+  setFixedSize(436, 372);
   auto *layout = new QVBoxLayout(this);
   PageControl1 = new QTabWidget(this);
   auto *page = new QWidget;
@@ -258,9 +329,21 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
   OffsetYBox = MmBox(QStringLiteral("上下偏移"), printPage, -kMaxOffsetMm, kMaxOffsetMm);
   printForm->addRow(QStringLiteral("左右偏移："), OffsetXBox);
   printForm->addRow(QStringLiteral("上下偏移："), OffsetYBox);
+  PitchBox =
+      new RangeMmBox(QStringLiteral("间距校正"), -kMaxPitchPercent, kMaxPitchPercent, printPage);
+  PitchBox->setDecimals(3);
+  PitchBox->setSingleStep(0.01);
+  PitchBox->setSuffix(QStringLiteral(" %"));
+  printForm->addRow(QStringLiteral("间距校正："), PitchBox);
+  auto *calibrateButtons = new QHBoxLayout;
   CalibrateBtn = new QPushButton(QStringLiteral("打印校准页"), printPage);
-  CalibrateBtn->setAutoDefault(false);
-  printForm->addRow(QString(), CalibrateBtn);
+  MeasureBtn = new QPushButton(QStringLiteral("输入测量结果…"), printPage);
+  for (QPushButton *b : {CalibrateBtn, MeasureBtn}) {
+    b->setAutoDefault(false);
+    calibrateButtons->addWidget(b);
+  }
+  calibrateButtons->addStretch(1);
+  printForm->addRow(QString(), calibrateButtons);
   PageControl1->addTab(printPage, QStringLiteral("打印设置"));
 
   layout->addWidget(PageControl1, 1);
@@ -277,6 +360,8 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
           [this](int index) { platform::RunGuarded([this, index] { StockChosen(index); }); });
   connect(CalibrateBtn, &QPushButton::clicked, this,
           [this] { platform::RunGuarded([this] { CalibrateClick(); }); });
+  connect(MeasureBtn, &QPushButton::clicked, this,
+          [this] { platform::RunGuarded([this] { MeasureClick(); }); });
   connect(AddLabelBtn, &QPushButton::clicked, this,
           [this] { platform::RunGuarded([this] { AddLabelPrinter(); }); });
   connect(EditLabelBtn, &QPushButton::clicked, this,
@@ -287,6 +372,7 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
     const bool label = !ChosenLabelName().isEmpty();
     EditLabelBtn->setEnabled(label);
     DeleteLabelBtn->setEnabled(label);
+    ShowCalibration();
   });
 }
 
@@ -363,6 +449,7 @@ void TsetForm2::DeleteLabelPrinter() {
 }
 
 void TsetForm2::ShowPrintSettings(const PrintSettings &s) {
+  shown_key_.clear();  // the boxes are filled anew below
   FillPrinters(s.ChosenLabelPrinter() ? s.labelPrinter : QString());
 
   const int custom = StockBox->count() - 1;
@@ -373,12 +460,15 @@ void TsetForm2::ShowPrintSettings(const PrintSettings &s) {
   stockIndex_ = StockBox->currentIndex();
   OffsetXBox->setValue(s.offsetXMm);
   OffsetYBox->setValue(s.offsetYMm);
+  PitchBox->setValue(s.pitchPercent);
+  shown_key_ = PrintSettings::CalibrationKey(s.printer, ChosenLabelName(), s.stock.name);
 }
 
 void TsetForm2::StockChosen(int index) {
   const int custom = StockBox->count() - 1;
   if (index != custom) {
     stockIndex_ = index;
+    ShowCalibration();
     return;
   }
   TStockForm form(print_.hasCustomStock ? print_.customStock : print_.stock, this);
@@ -390,6 +480,37 @@ void TsetForm2::StockChosen(int index) {
   print_.hasCustomStock = true;
   StockBox->setItemText(custom, print_.customStock.caption);
   stockIndex_ = custom;
+  ShowCalibration();
+}
+
+void TsetForm2::ShowCalibration() {
+  if (shown_key_.isEmpty() || !OffsetXBox || !PitchBox) return;  // not shown yet
+  const PrintSettings s = ChosenPrintSettings();
+  const QString key = PrintSettings::CalibrationKey(s.printer, s.labelPrinter, s.stock.name);
+  if (key == shown_key_) return;
+  // What the boxes show stays with the printer and stock it was for.
+  print_.calibrations[shown_key_] = Calibration{s.offsetXMm, s.offsetYMm, s.pitchPercent};
+  const Calibration c = print_.CalibrationOf(s.printer, s.labelPrinter, s.stock.name);
+  OffsetXBox->setValue(c.offsetXMm);
+  OffsetYBox->setValue(c.offsetYMm);
+  PitchBox->setValue(c.pitchPercent);
+  shown_key_ = key;
+}
+
+void TsetForm2::MeasureClick() {
+  if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再输入。"))) return;
+  const PrintSettings s = ChosenPrintSettings();
+  const labelprint::LabelStock &stock = s.stock;
+  // From the first label of a roll's run to the tenth; from the first row
+  // of a sheet to its last.
+  const int steps = stock.roll ? 9 : std::max(0, stock.rows - 1);
+  TCalibrationForm form(Calibration{s.offsetXMm, s.offsetYMm, s.pitchPercent},
+                        stock.cellHeightMm + stock.gapYMm, steps, this);
+  if (form.exec() != QDialog::Accepted) return;
+  const Calibration c = form.Result();
+  OffsetXBox->setValue(c.offsetXMm);
+  OffsetYBox->setValue(c.offsetYMm);
+  PitchBox->setValue(c.pitchPercent);
 }
 
 PrintSettings TsetForm2::ChosenPrintSettings() const {
@@ -403,13 +524,15 @@ PrintSettings TsetForm2::ChosenPrintSettings() const {
     s.stock = *builtIn;
   s.offsetXMm = std::round(OffsetXBox->value() * 10.0) / 10.0;
   s.offsetYMm = std::round(OffsetYBox->value() * 10.0) / 10.0;
+  s.pitchPercent = std::round(PitchBox->value() * 1000.0) / 1000.0;
   return s;
 }
 
 void TsetForm2::CalibrateClick() {
   // The page goes to the printer chosen here, with the stock and offset
   // shown here, so that a new offset can be tried before it is kept.
-  if (!BoxesInRange({OffsetXBox, OffsetYBox}, QStringLiteral("请改正后再打印校准页。"))) return;
+  if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再打印校准页。")))
+    return;
   const PrintSettings s = ChosenPrintSettings();
   if (const platform::LabelPrinterProfile *label = s.ChosenLabelPrinter()) {
     labelprint::LabelJobOptions options = s.JobOptions();
@@ -423,7 +546,7 @@ void TsetForm2::CalibrateClick() {
 }
 
 void TsetForm2::OkClick() {
-  if (!BoxesInRange({OffsetXBox, OffsetYBox}, QStringLiteral("请改正后再确定。"))) return;
+  if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再确定。"))) return;
   {
     store::TMyIniFile ini(settingsFile_);
     ini.WriteString(store::kSettingsSection, store::kShopNameKey, Edit1->text());

@@ -103,7 +103,12 @@ void RunCalibrationJob(const LabelJobOptions &options, bool preview,
   p.SetOrientation(poPortrait);
   if (!p.Start()) return;
   try {
-    DrawCalibrationPage(p, options);
+    // A roll gets a run of ten labels, numbered, to measure its drift on.
+    const int labels = options.stock.roll ? 10 : 1;
+    for (int n = 1; n <= labels; ++n) {
+      if (n > 1) p.NewPage();
+      DrawCalibrationPage(p, options, options.stock.roll ? n : 0);
+    }
   } catch (...) {
     p.Abort();
     throw;

@@ -48,7 +48,8 @@ bool UseChosenPrinter(const QString &queue, const LabelStock &stock = DefaultSto
 // settings); true with `stock` a roll stock, false when the user chose 取消.
 bool RollStockForLabelPrinter(const QString &printerName, LabelStock &stock);
 
-// The calibration page of the options' stock as a job of its own: printed,
+// The calibration page of the options' stock (for a roll, a run of ten
+// labels numbered 1 to 10) as a job of its own: printed,
 // or previewed (with "存为PDF") when asked or when no printer is installed.
 // On `device` when given (a label printer), else on the program's printer.
 void RunCalibrationJob(const LabelJobOptions &options, bool preview,

@@ -57,9 +57,13 @@ int BarcodeDotGrid(const LabelJobOptions &options, const platform::PrinterDevice
 void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
 
 // One page for measuring a printer's offset, on a started job: each cell's
-// outline, a cross at each cell's top-left corner and millimetre rulers
-// along the top and left edges. The job's offset moves it like the labels.
-void DrawCalibrationPage(TMWPrintObject &printObject, const LabelJobOptions &options);
+// outline, a cross at each cell's top-left corner and one at its centre,
+// millimetre rulers along the top and left edges and ticks along the
+// bottom and right ones. The job's offset moves it like the labels.
+// labelNumber > 0: the page is that label of a run of them, its number
+// printed below the centre cross; the run's pitch correction moves it.
+void DrawCalibrationPage(TMWPrintObject &printObject, const LabelJobOptions &options,
+                         int labelNumber = 0);
 
 // Raises a to z only; every other character stays as it is.
 QString UpperLatin(const QString &text);

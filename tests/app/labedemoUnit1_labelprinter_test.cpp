@@ -144,3 +144,90 @@ TEST_F(LabelPrinterTest, ASheetStockOnALabelPrinterIsRefusedAndARollOffered) {
   EXPECT_EQ(job.TotalLabels(), 1);
   EXPECT_EQ(job.settings.value("SIZE"), "40 mm,30 mm");
 }
+
+namespace {
+// Ink dots of `moved` not within one dot of `base` shifted by (dx, dy), and
+// the other way round, away from the edges the shift pushed things against.
+int Astray(const labelreader::Dots &base, const labelreader::Dots &moved, int dx, int dy) {
+  auto near = [](const labelreader::Dots &d, int x, int y) {
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i)
+        if (d.Inside(x + i, y + j) && d.At(x + i, y + j)) return true;
+    return false;
+  };
+  const int m = 3 + std::max(std::abs(dx), std::abs(dy));
+  int astray = 0;
+  for (int y = m; y < moved.height - m; ++y)
+    for (int x = m; x < moved.width - m; ++x) {
+      const int bx = x - dx, by = y - dy;
+      if (bx < m || by < m || bx >= base.width - m || by >= base.height - m) continue;
+      if (moved.At(x, y) && !near(base, bx, by)) ++astray;
+      if (base.At(bx, by) && !near(moved, x, y)) ++astray;
+    }
+  return astray;
+}
+}  // namespace
+
+TEST_F(LabelPrinterTest, MeasuredShiftAndDriftMoveTheLaterLabelsOfThatPrinterAndStock) {
+  const QString target = dir.filePath("labels.tspl");
+  {
+    store::TMyIniFile ini(folder + "qvu.ini");
+    ini.WriteString("labelprinters", "柜台", "tspl;203;8;4;gap:2;" + target);
+    ini.WriteString("falbes", "labelprinter", "柜台");
+    ini.WriteString("falbes", "stock", "roll-40x30");
+    ini.WriteString("falbes", "offsetx", "0.7");  // of before: the default printer's
+  }
+  MarkOneRecord(10);
+  window->BitBtn18->click();
+  const labelreader::Job before = labelreader::ReadTspl(ReadAll(target), 203);
+  ASSERT_EQ(before.labels.size(), 1);
+  ASSERT_EQ(before.labels[0].copies, 10);
+
+  AnswerNext<app::TsetForm2>([&](app::TsetForm2 *d) {
+    d->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(d->OffsetXBox->value(), 0.0) << "the offset of before is the default printer's";
+    AnswerNext<app::TCalibrationForm>([&](app::TCalibrationForm *f) {
+      TypeInto(f->ShiftXBox, "-1.5");  // the cross printed 1.5 mm left of the centre
+      TypeInto(f->ShiftYBox, "-0.8");
+      TypeInto(f->DriftBox, "-9");  // 1 mm a label: no printer is that far off
+      QTest::mouseClick(f->OkBtn, Qt::LeftButton);
+      EXPECT_TRUE(f->isVisible());
+      TypeInto(f->DriftBox, "-2.7");  // label 10 is 2.7 mm higher than label 1
+      QTest::mouseClick(f->OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(d->MeasureBtn, Qt::LeftButton);
+    EXPECT_EQ(d->OffsetXBox->value(), 1.5);
+    EXPECT_EQ(d->OffsetYBox->value(), 0.8);
+    EXPECT_NEAR(d->PitchBox->value(), 1.0, 1e-9);
+    // Another printer has calibration of its own: the default printer the
+    // offset of before.
+    d->PrinterBox->setFocus();
+    QTest::keyClick(d->PrinterBox, Qt::Key_Home);
+    EXPECT_EQ(d->OffsetXBox->value(), 0.7);
+    EXPECT_EQ(d->PitchBox->value(), 0.0);
+    QTest::keyClick(d->PrinterBox, Qt::Key_End);
+    EXPECT_EQ(d->PrinterBox->currentText(), "柜台（标签打印机）");
+    EXPECT_EQ(d->OffsetXBox->value(), 1.5);
+    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+  });
+  window->SettingsAction->trigger();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("超过了 ±2%")) << boxes[0].toStdString();
+  {
+    store::TMyIniFile ini(folder + "qvu.ini");
+    EXPECT_EQ(ini.ReadString("calibration", "label:柜台/roll-40x30", ""), "1.5;0.8;1.000");
+  }
+
+  MarkOneRecord(10);
+  window->BitBtn18->click();
+  const labelreader::Job after = labelreader::ReadTspl(ReadAll(target), 203);
+  ASSERT_TRUE(after.error.isEmpty()) << after.error.toStdString();
+  // Each label moved a little further than the one before: ten images.
+  ASSERT_EQ(after.labels.size(), 10);
+  for (int k = 0; k < 10; ++k) {
+    const int dx = int(std::lround(1.5 * 203 / 25.4));
+    const int dy = int(std::lround((0.8 + k * 0.3) * 203 / 25.4));
+    EXPECT_LE(Astray(before.labels[0].dots, after.labels[k].dots, dx, dy), 6)
+        << "label " << k + 1 << " by (" << dx << "," << dy << ")";
+  }
+}
