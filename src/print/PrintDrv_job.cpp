@@ -470,11 +470,8 @@ bool TMWPrintObject::EndStream(bool complete) {
   deliveredPages_ = delivered ? streamed_ : 0;
   if (AfterPrint) AfterPrint(this);
   if (complete && !delivered && !printer.Cancelled()) platform::ShowMessage(printer.LastError());
-  // A printer that takes the pages one by one says how many it has.
-  if (delivered && cancelRequested_) {
-    const QString note = printer.DeliveryNote();
-    if (!note.isEmpty()) platform::ShowMessage(note);
-  }
+  // A streamed job is cancelled from the label window, which says itself
+  // how many pages (labels) went to the printer: PagesDelivered.
   return delivered;
 }
 

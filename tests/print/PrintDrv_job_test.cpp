@@ -413,9 +413,9 @@ TEST_F(PrintEnd, CancelOnALabelPrinterSaysHowManyLabelsWent) {
 }
 
 // The same when the labels stream to the printer as they are laid out (a
-// print without preview): the labels finished before the cancel are sent,
-// and the note counts those the file holds.
-TEST_F(PrintEnd, CancelOfAStreamedLabelJobSaysHowManyLabelsWent) {
+// print without preview, cancelled from the label window, which then says
+// how many went): the pages delivered are the labels the printer has.
+TEST_F(PrintEnd, CancelOfAStreamedLabelJobDeliversTheLabelsFinished) {
   platform::LabelPrinterProfile profile;
   profile.target = dir_.filePath(QStringLiteral("job.zpl"));
   profile.language = platform::LabelLanguage::Zpl;
@@ -434,10 +434,7 @@ TEST_F(PrintEnd, CancelOfAStreamedLabelJobSaysHowManyLabelsWent) {
   const labelreader::Job job = labelreader::ReadZpl(file.readAll());
   EXPECT_TRUE(job.error.isEmpty()) << job.error.toStdString();
   EXPECT_GE(job.TotalLabels(), 5);
-  ASSERT_FALSE(boxes_.empty());
-  EXPECT_EQ(boxes_.back().text, QStringLiteral("打印已取消：已向标签打印机“%1”发送 %2 张标签。")
-                                    .arg(profile.target)
-                                    .arg(job.TotalLabels()));
+  EXPECT_EQ(po_->PagesDelivered(), job.TotalLabels());
 }
 
 TEST_F(PrintEnd, CancelWhileRecordingPrintsNothing) {
