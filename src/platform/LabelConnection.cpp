@@ -78,9 +78,10 @@ class DescriptorConnection : public LabelConnection {
   QByteArray Ask(const QByteArray &query, int ms,
                  const std::function<bool(const QByteArray &)> &complete) override {
     if (!two_way_) return QByteArray();
-    // Whatever an earlier job left unread is not this answer.
+    // Whatever an earlier job left unread is not this answer (the
+    // descriptor does not block: an empty one answers at once).
     char scratch[512];
-    while (::recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+    while (::read(fd_, scratch, sizeof scratch) > 0) {
     }
     if (!Write(query)) return QByteArray();
     QByteArray answer;
