@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
@@ -92,8 +93,12 @@ int main(int argc, char **argv) {
   for (platform::LabelPrinterDevice *device : {&tsplDevice, &zplDevice}) {
     printObject.SetDevice(device);
     clock.restart();
+    const std::clock_t cpuStart = std::clock();
     const bool printed = printObject.PrintPages();
     const double seconds = clock.elapsed() / 1000.0;
+    // Processor time too: on a machine shared with others the clock on the
+    // wall says more about them.
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const qint64 bytes = QFileInfo(device->Profile().target).size();
     const char *name = device == &tsplDevice ? "TSPL" : "ZPL ";
     if (!printed || device->LabelsSent() != labels) {
@@ -104,9 +109,9 @@ int main(int argc, char **argv) {
     const double perSecond = labels / std::max(seconds, 1e-9);
     const double perLabel = double(bytes) / labels;
     std::printf(
-        "%s: %d labels in %.3f s: %.0f labels/s (target >= 2000), %.0f bytes/label "
-        "(target <= 10240)\n",
-        name, labels, seconds, perSecond, perLabel);
+        "%s: %d labels in %.3f s: %.0f labels/s (%.0f a processor second; target >= 2000), "
+        "%.0f bytes/label (target <= 10240)\n",
+        name, labels, seconds, perSecond, labels / std::max(cpuSeconds, 1e-9), perLabel);
   }
   std::printf("peak memory: %.1f MB\n", PeakMb());
   printObject.Abort();
