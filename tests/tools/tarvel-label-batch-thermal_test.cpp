@@ -54,14 +54,15 @@ QByteArray ReadAll(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The pages of a PDF rasterised by Ghostscript at 203 dpi, ink where
+// The pages of a PDF rasterised by Ghostscript at 203 dpi (or `dpi`), ink where
 // darker than mid-grey. (Poppler puts a baseline that falls on a whole dot
 // one dot higher, through rounding: every line of text would be a dot off.)
-QList<Dots> PdfDots(const QString &pdf) {
+QList<Dots> PdfDots(const QString &pdf, int dpi = 203) {
   QTemporaryDir raster;
-  pdfjudge::Run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r203",
-                       "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
-                       "-sOutputFile=" + raster.filePath("p-%04d.png"), pdf});
+  pdfjudge::Run("gs",
+                {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray",
+                 QStringLiteral("-r%1").arg(dpi), "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
+                 "-sOutputFile=" + raster.filePath("p-%04d.png"), pdf});
   QList<Dots> pages;
   for (const QString &f : QDir(raster.path()).entryList({"*.png"}, QDir::Files, QDir::Name)) {
     const QImage image = QImage(raster.filePath(f)).convertToFormat(QImage::Format_Grayscale8);
@@ -264,6 +265,46 @@ TEST_F(ThermalTool, EveryLabelMatchesThePdfWithinOneDotAndItsBarcodeScans) {
     }
     // At most 10 KB a label of 40 x 30 mm.
     EXPECT_LE(bytes.size(), 5 * 10 * 1024);
+  }
+}
+
+// The other roll stocks, in the other language each, the same judges.
+TEST_F(ThermalTool, OtherRollStocksMatchTheirPdfToo) {
+  struct Case {
+    const char *stock;
+    Language language;
+  };
+  const Case cases[] = {{"roll-60x40", kLanguages[0]}, {"roll-50x30", kLanguages[1]}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.stock) + " " + c.language.option);
+    const QByteArray input = Labels(3);
+    const QString pdf = dir.filePath("other.pdf");
+    const BatchResult p = Run({"--pdf", pdf, "--stock", c.stock, "--shop", "小店"}, input);
+    ASSERT_EQ(p.status, 0) << p.err.toStdString();
+    const QList<Dots> pages = PdfDots(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    const QString out = dir.filePath("other.out");
+    const BatchResult r =
+        Run({c.language.option, out, "--stock", c.stock, "--shop", "小店"}, input);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QByteArray bytes = ReadAll(out);
+    const labelreader::Job job =
+        c.language.zpl ? labelreader::ReadZpl(bytes) : labelreader::ReadTspl(bytes, 203);
+    ASSERT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+    ASSERT_EQ(job.labels.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+      const Dots &label = job.labels[i].dots;
+      EXPECT_NEAR(label.width, pages[i].width, 1);
+      EXPECT_NEAR(label.height, pages[i].height, 1);
+      QString where;
+      const int ink = InkCount(pages[i]);
+      EXPECT_LE(DotsAstray(label, pages[i], &where), ink / 200)
+          << "label " << i + 1 << ", first at " << where.toStdString();
+      EXPECT_LE(DotsAstray(pages[i], label, &where), ink / 200)
+          << "label " << i + 1 << ", first at " << where.toStdString();
+      EXPECT_NEAR(InkCount(label), ink, ink / 10) << "label " << i + 1;
+      EXPECT_EQ(Zbar(label), "EAN-13:" + Ean(i + 1).toStdString());
+    }
   }
 }
 
