@@ -11,9 +11,11 @@
 
 #include "LabelCommandReader.h"
 #include "barcode/pBarCode.h"
+#include "labelprint/LabelDevice.h"
 #include "labelprint/LabelLayout.h"
 #include "platform/Fonts.h"
 #include "platform/LabelPrinterDevice.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
 
 namespace {
@@ -115,5 +117,48 @@ TEST(LabelCalibration, OffsetAndPitchMoveEveryLabelByTheirDots) {
       EXPECT_GT(Astray(base[k].dots, labels[k].dots, dx, dy + 2), astray + 20) << "label " << k + 1;
       EXPECT_GT(Astray(base[k].dots, labels[k].dots, dx + 2, dy), astray + 20) << "label " << k + 1;
     }
+  }
+}
+
+// The calibration page of a roll on a label printer: a run of ten labels,
+// each with its cross at the label's centre, told as sent.
+TEST(LabelCalibration, ARollsCalibrationPageIsARunOfTenLabelsWithCentreCrosses) {
+  QTemporaryDir dir;
+  QStringList boxes;
+  const platform::BoxHandler previous = platform::SetBoxHandler([&](const platform::BoxRequest &r) {
+    boxes << r.text;
+    return platform::BoxAnswer::Yes;
+  });
+  platform::LabelPrinterProfile profile;
+  profile.name = QStringLiteral("柜台");
+  profile.target = dir.filePath(QStringLiteral("cal.tspl"));
+  platform::LabelPrinterDevice device(profile);
+  labelprint::LabelJobOptions o;
+  o.stock = *labelprint::FindStock(QStringLiteral("roll-40x30"));
+  labelprint::RunCalibrationJob(o, false, &device);
+  platform::SetBoxHandler(previous);
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("校准页已发送到打印机“柜台”。")});
+  QFile f(profile.target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const labelreader::Job job = labelreader::ReadTspl(f.readAll(), 203);
+  ASSERT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+  // Ten labels, no two alike (each has its number).
+  ASSERT_EQ(job.labels.size(), 10);
+  EXPECT_EQ(job.TotalLabels(), 10);
+  for (int k = 0; k < 10; ++k) {
+    const Dots &d = job.labels[k].dots;
+    const int cx = int(20.0 * 203 / 25.4), cy = int(15.0 * 203 / 25.4);
+    auto inkNear = [&](int x, int y) {
+      for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+          if (d.Inside(x + i, y + j) && d.At(x + i, y + j)) return true;
+      return false;
+    };
+    // The cross's arms reach 3 mm from the centre each way.
+    for (const auto &[x, y] :
+         {std::pair{cx, cy}, {cx - 16, cy}, {cx + 16, cy}, {cx, cy - 16}, {cx, cy + 16}})
+      EXPECT_TRUE(inkNear(x, y)) << "label " << k + 1 << " at (" << x << "," << y << ")";
+    // Light just off the arms.
+    EXPECT_FALSE(inkNear(cx - 8, cy - 8)) << "label " << k + 1;
   }
 }
