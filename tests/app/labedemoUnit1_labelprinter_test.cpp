@@ -4,6 +4,7 @@
 // languages); a sheet stock on a label printer refused with a roll offered.
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 #include "MainWindowFixture.h"
 #include "app/setUnit2.h"
 #include "platform/PrinterDevice.h"
+#include "print/PrintDr1.h"
 #include "store/myinifiles.h"
 
 namespace {
@@ -230,4 +232,39 @@ TEST_F(LabelPrinterTest, MeasuredShiftAndDriftMoveTheLaterLabelsOfThatPrinterAnd
     EXPECT_LE(Astray(before.labels[0].dots, after.labels[k].dots, dx, dy), 6)
         << "label " << k + 1 << " by (" << dx << "," << dy << ")";
   }
+}
+
+TEST_F(LabelPrinterTest, ThePreviewsPrintGoesToTheLabelPrinter) {
+  const QString target = dir.filePath("preview.zpl");
+  {
+    store::TMyIniFile ini(folder + "qvu.ini");
+    ini.WriteString("labelprinters", "柜台", "zpl;203;8;4;continuous;" + target);
+    ini.WriteString("falbes", "labelprinter", "柜台");
+    ini.WriteString("falbes", "stock", "roll-50x30");
+  }
+  MarkOneRecord(2);
+  // The preview comes up; its "打印" prints, and Esc closes it.
+  bool previewed = false;
+  auto *timer = new QTimer(window.get());
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    auto *p = qobject_cast<TPreviewForm *>(QApplication::activeModalWidget());
+    if (!p && clock.elapsed() < 15000) return;
+    timer->stop();
+    ASSERT_NE(p, nullptr) << "no preview";
+    previewed = true;
+    EXPECT_FALSE(QFile::exists(target)) << "nothing is sent before 打印";
+    QTest::mouseClick(p->PrintBtn, Qt::LeftButton);
+    QTest::keyClick(p, Qt::Key_Escape);
+  });
+  timer->start(20);
+  window->BitBtn15->click();
+  EXPECT_TRUE(previewed);
+  const labelreader::Job job = labelreader::ReadZpl(ReadAll(target));
+  ASSERT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+  ASSERT_EQ(job.labels.size(), 1);
+  EXPECT_EQ(job.labels[0].copies, 2);
+  EXPECT_EQ(job.labels[0].dots.width, 400);  // 50 x 30 mm at 203 dpi
+  EXPECT_EQ(job.settings.value("^MN"), "N");
 }
