@@ -43,7 +43,7 @@ Calibration PrintSettings::CalibrationOf(const QString &queue, const QString &la
                                          const QString &stockName) const {
   const auto it = calibrations.find(CalibrationKey(queue, labelPrinter, stockName));
   if (it != calibrations.end()) return it->second;
-  if (labelPrinter.isEmpty() && queue.isEmpty()) return legacy;
+  if (labelPrinter.isEmpty() && queue == legacyQueue) return legacy;
   return Calibration();
 }
 
@@ -62,6 +62,7 @@ PrintSettings ReadPrintSettings(const QString &settingsFile) {
   s.printer = ini.ReadString(section, labelprint::kPrinterKey, QString()).trimmed();
   s.legacy.offsetXMm = OffsetValue(ini.ReadString(section, labelprint::kOffsetXKey, QString()));
   s.legacy.offsetYMm = OffsetValue(ini.ReadString(section, labelprint::kOffsetYKey, QString()));
+  s.legacyQueue = s.printer;
   labelprint::LabelStock custom;
   if (labelprint::StockFromSetting(ini.ReadString(section, labelprint::kCustomStockKey, QString()),
                                    custom) &&
@@ -108,8 +109,12 @@ void WritePrintSettings(const QString &settingsFile, const PrintSettings &s) {
   else if (s.hasCustomStock)
     ini.WriteString(section, labelprint::kCustomStockKey,
                     labelprint::StockToSetting(s.customStock));
-  ini.WriteString(section, labelprint::kOffsetXKey, QString::number(s.offsetXMm, 'f', 1));
-  ini.WriteString(section, labelprint::kOffsetYKey, QString::number(s.offsetYMm, 'f', 1));
+  // "offsetx"/"offsety" keep meaning what they did: the offset of the queue
+  // chosen ("printer"), whatever a label printer has.
+  if (!s.ChosenLabelPrinter()) {
+    ini.WriteString(section, labelprint::kOffsetXKey, QString::number(s.offsetXMm, 'f', 1));
+    ini.WriteString(section, labelprint::kOffsetYKey, QString::number(s.offsetYMm, 'f', 1));
+  }
   // Each printer and stock keeps its own; the chosen one as the page shows it.
   std::map<QString, Calibration> calibrations = s.calibrations;
   const QString chosenLabel = s.ChosenLabelPrinter() ? s.labelPrinter : QString();

@@ -28,12 +28,14 @@ struct PrintSettings {
   // The calibration of the chosen printer and stock (the settings' own
   // "左右偏移"/"上下偏移"), and of every printer and stock measured, by
   // CalibrationKey. An offset of a settings file of before, kept in
-  // "offsetx"/"offsety", is that of the system's default printer.
+  // "offsetx"/"offsety", is that of the queue it was kept with (the system's
+  // default printer when none was chosen).
   double offsetXMm = 0.0;
   double offsetYMm = 0.0;
   double pitchPercent = 0.0;
   std::map<QString, Calibration> calibrations;
-  Calibration legacy;  // "offsetx"/"offsety" as read
+  Calibration legacy;   // "offsetx"/"offsety" as read
+  QString legacyQueue;  // the queue they were kept for: "printer" as read
   // The label printers the user has added, and the one chosen (empty: the
   // printer above); see labelprint/LabelPrinters.h.
   std::vector<platform::LabelPrinterProfile> labelPrinters;
@@ -51,7 +53,7 @@ struct PrintSettings {
   static QString CalibrationKey(const QString &queue, const QString &labelPrinter,
                                 const QString &stock);
   // What was measured for that printer and stock; the offset of before for
-  // the default printer; nothing otherwise.
+  // the queue it was kept with; nothing otherwise.
   Calibration CalibrationOf(const QString &queue, const QString &labelPrinter,
                             const QString &stock) const;
 };
