@@ -30,8 +30,7 @@ ExactPageBox::ExactPageBox(QIODevice *target, QSizeF points) : target_(target), 
 
 ExactPageBox::~ExactPageBox() = default;
 
-QByteArray ExactPageBox::ExactBox(double wholeWidth, double wholeHeight, QSizeF points,
-                                  int room) {
+QByteArray ExactPageBox::ExactBox(double wholeWidth, double wholeHeight, QSizeF points, int room) {
   if (points.isEmpty() || std::lround(points.width()) != std::lround(wholeWidth) ||
       std::lround(points.height()) != std::lround(wholeHeight) ||
       std::abs(points.width() - wholeWidth) >= 1 || std::abs(points.height() - wholeHeight) >= 1)

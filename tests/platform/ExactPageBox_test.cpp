@@ -25,14 +25,15 @@ Tool RunTool(const QString &program, const QStringList &args) {
   p.start(program, args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
 }
 
 // pdfinfo's MediaBox of page 1: left, bottom, right, top in points.
 QList<double> MediaBox(const QString &pdf) {
   const Tool t = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), pdf});
-  const auto m =
-      QRegularExpression(QStringLiteral(R"(MediaBox:\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))")).match(t.out);
+  const auto m = QRegularExpression(QStringLiteral(R"(MediaBox:\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))"))
+                     .match(t.out);
   if (!m.hasMatch()) return {};
   return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
           m.captured(4).toDouble()};
@@ -83,12 +84,11 @@ TEST(ExactPageBox, PdfPagesStateTheExactPaperSize) {
     const Tool info = RunTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.err.isEmpty()) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains(QStringLiteral("Pages:           2")));
-    const Tool gs = RunTool(QStringLiteral("gs"),
-                        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                         QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pbmraw"),
-                         QStringLiteral("-r203"),
-                         QStringLiteral("-sOutputFile=") + dir.filePath(QStringLiteral("p%d.pbm")),
-                         pdf});
+    const Tool gs = RunTool(
+        QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+         QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pbmraw"), QStringLiteral("-r203"),
+         QStringLiteral("-sOutputFile=") + dir.filePath(QStringLiteral("p%d.pbm")), pdf});
     EXPECT_EQ(gs.status, 0);
     EXPECT_FALSE(gs.out.contains(QStringLiteral("rror")) || gs.err.contains(QStringLiteral("rror")))
         << gs.out.toStdString() << gs.err.toStdString();
@@ -121,7 +121,8 @@ TEST(ExactPageBox, BoxesSplitAcrossWritesAreMendedAndNothingElseChanges) {
     out.open(QIODevice::WriteOnly);
     platform::ExactPageBox box(&out, QSizeF(595.2756, 841.8898));
     for (qsizetype at = 0; at < document.size(); at += chunk)
-      ASSERT_EQ(box.write(document.mid(at, chunk)), std::min<qsizetype>(chunk, document.size() - at));
+      ASSERT_EQ(box.write(document.mid(at, chunk)),
+                std::min<qsizetype>(chunk, document.size() - at));
     ASSERT_TRUE(box.Finish());
     const QByteArray written = out.data();
     EXPECT_EQ(written.size(), document.size()) << "no byte moves";
