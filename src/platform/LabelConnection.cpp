@@ -255,6 +255,12 @@ std::unique_ptr<LabelConnection> OpenLabelConnection(const QString &target,
     }
     return std::make_unique<DescriptorConnection>(fd, true, true, false);
   }
+  // A printer's device node that is not there is an unplugged printer, not
+  // a file to be made in /dev.
+  if (target.startsWith(QLatin1String("/dev/"))) {
+    *error = QStringLiteral("找不到打印机设备 %1（打印机没有连接或没有开机）").arg(target);
+    return nullptr;
+  }
   auto file = std::make_unique<SafeFile>(target);
   if (!file->open(QIODevice::WriteOnly)) {
     *error = file->Reason().isEmpty() ? file->errorString() : file->Reason();

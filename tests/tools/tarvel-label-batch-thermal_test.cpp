@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zbar.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -547,4 +548,15 @@ TEST_F(ThermalTool, ALabelPrinterOfTheSettingsIsUsedByName) {
   const BatchResult unknown = Run({"--label-printer", "后台"}, Labels(1));
   EXPECT_EQ(unknown.status, 3);
   EXPECT_TRUE(unknown.err.contains("unknown label printer: 后台")) << unknown.err.toStdString();
+}
+
+TEST_F(ThermalTool, ADeviceNodeThatIsNotThereIsAPrinterNotConnected) {
+  // Only looked at: nothing is made or written under /dev.
+  const QString node =
+      QStringLiteral("/dev/usb/lp-tarvel-%1").arg(QCoreApplication::applicationPid());
+  ASSERT_FALSE(QFile::exists(node));
+  const BatchResult r = Run({"--tspl", node}, Labels(1));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(r.err.contains("找不到打印机设备 " + node)) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(node));
 }
