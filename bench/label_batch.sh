@@ -4,6 +4,10 @@
 # labels per second and peak resident memory for each N, and the memory each
 # label adds between the smallest and the largest run.
 #   bash bench/label_batch.sh [N ...]     (default 280 2800 28000 100000)
+# With BEFORE set to another build of the tool (say, of an earlier commit),
+# each N runs on that tool first and then on this one, for a comparison
+# made on one machine in one run; the memory per label is this tool's.
+#   BEFORE=/tmp/old/tarvel-label-batch bash bench/label_batch.sh 2800 28000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -24,15 +28,22 @@ descriptors() {  # N distinct EAN-13 labels with their check digits
   }'
 }
 
-printf '%8s %10s %12s %12s %10s\n' labels seconds labels/s peak_MB pdf_MB
+# One run of a tool on the descriptors of $work/in.txt; prints its row and
+# leaves the peak memory in kb.
+run() {  # label tool n
+  /usr/bin/time -f '%e %M' -o "$work/time" "$2" --dpi 600 --pdf "$work/out.pdf" "$work/in.txt" 2>/dev/null
+  read -r secs kb < "$work/time"
+  pdf=$(stat -c %s "$work/out.pdf")
+  awk -v t="$1" -v n="$3" -v s="$secs" -v kb="$kb" -v pdf="$pdf" \
+    'BEGIN { printf "%-7s%8d %10.2f %12.0f %12.1f %10.1f\n", t, n, s, (s > 0 ? n / s : 0), kb / 1024, pdf / 1048576 }'
+}
+
+printf '%-7s%8s %10s %12s %12s %10s\n' tool labels seconds labels/s peak_MB pdf_MB
 first_n=""; first_kb=""; last_n=""; last_kb=""
 for n in "${counts[@]}"; do
   descriptors "$n" > "$work/in.txt"
-  /usr/bin/time -f '%e %M' -o "$work/time" "$tool" --dpi 600 --pdf "$work/out.pdf" "$work/in.txt" 2>/dev/null
-  read -r secs kb < "$work/time"
-  pdf=$(stat -c %s "$work/out.pdf")
-  awk -v n="$n" -v s="$secs" -v kb="$kb" -v pdf="$pdf" \
-    'BEGIN { printf "%8d %10.2f %12.0f %12.1f %10.1f\n", n, s, (s > 0 ? n / s : 0), kb / 1024, pdf / 1048576 }'
+  [ -z "${BEFORE:-}" ] || run before "$BEFORE" "$n"
+  run this "$tool" "$n"
   [ -n "$first_n" ] || { first_n=$n; first_kb=$kb; }
   last_n=$n; last_kb=$kb
 done

@@ -106,13 +106,36 @@ void WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double 
   const float xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
   const float ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
   if (dots > 0) {
-    const TBarcodePlace place = PlaceBarcode(xs, ys, 1.0, dots, modules.size);
+    const TBarcodePlace place = PlaceBarcode(xs, ys, 1.0, dots, modules.size, modules.moduleDots);
     modules.shownRows =
-        static_cast<int>(std::floor((cellBottom - place.y) * dots / place.dotsPerModule));
+        static_cast<int>(std::floor((cellBottom - place.y) * dots - 0.5) / place.dotsPerModule);
   } else {
     modules.shownRows = p.InchesToPixelsVertical(cellBottom) - p.InchesToPixelsVertical(top);
   }
   p.PrintBarcode(xs, ys, 1.0, dots, modules);
+}
+}  // namespace
+
+namespace {
+// The grid of bars in a PDF for whatever printer takes it: 1/200 in where
+// the PDF's own pixels fall on it. Modules of 2 or 3 of its dots (1/100 or
+// 3/200 in) are whole dots of the common printers, 200, 300 and 600 dpi,
+// under every rasteriser, and drift by a hundredth of a dot per module at
+// 203 dpi; 1/96 in (2.08 dots at 200 dpi, 2.11 at 203) gives bars of two
+// dots and three by where they fall, and scanners take 1 for 7 and 2 for 8
+// in them. Elsewhere bars keep exact shapes.
+int PdfBarGrid(int dpi) {
+  if (dpi % 200 == 0) return 200;
+  if (dpi % 100 == 0) return 100;
+  return 0;
+}
+// An EAN-13 in such a PDF: modules of 3/200 in (0.38 mm, 1.44 times 1/96 in),
+// whole dots (3, 4.5 and 9) at 200, 300 and 600 dpi and 3.05 at 203, where a
+// module of 2 dots plus or minus the dot that a rasteriser's fill rule
+// takes or gives is too coarse to tell the digits apart. The bars, their
+// quiet zones and the leading digit still fit the program's 2 in cell.
+int PdfEanModuleDots(int dots, const platform::PrinterDevice &device, barcode::TBarType type) {
+  return device.KeepsExactShapes() && dots == 200 && type == barcode::bcCodeEAN13 ? 3 : 0;
 }
 }  // namespace
 
@@ -290,6 +313,7 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   const bool hasPrice = Fjiage.size() >= 2;
   const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options, p.Device());
   if (!Image2->IsEmpty()) {
+    Barcode2.moduleDots = PdfEanModuleDots(dots, p.Device(), BarCode1->BarType());
     WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, dots);
     p.SetMeasure(mtInches);
     if (hasPrice) {
@@ -359,7 +383,7 @@ int BarcodeDotGrid(const LabelJobOptions &o, const platform::PrinterDevice &devi
   // made for a printer of fewer than two dots to a module of 1/96 in: there
   // a module of 1.5 dots prints as bars of one dot or two, which scanners
   // misread, so the bars go on whole dots of that printer.
-  if (device.KeepsExactShapes() && dpi >= 2 * 96) return 0;
+  if (device.KeepsExactShapes() && dpi >= 2 * 96) return PdfBarGrid(dpi);
   return dpi;
 }
 
@@ -378,9 +402,9 @@ namespace {
 // against the 2.0 x 1.6 in cell of the program's own sheet; no text is
 // smaller than 5 pt.
 constexpr int kMinPoints = 5;
-constexpr double kPadX = 0.03;          // cell edge to the dotted edge
-constexpr double kPadY = 0.03;          // cell edge to the first and last line
-constexpr double kMinBarInches = 0.16;  // bars lower than this scan badly
+constexpr double kPadX = 0.03;                // cell edge to the dotted edge
+constexpr double kPadY = 0.03;                // cell edge to the first and last line
+constexpr double kMinBarInches = 5.0 / 25.4;  // bars lower than this scan badly
 
 int ScaledPoints(double points, double scale) {
   return std::max(kMinPoints, static_cast<int>(std::lround(points * scale)));
@@ -428,7 +452,12 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   // The barcode as the default layout draws it, cut to its bars, digits and
   // quiet zones; it is printed k times its 96-per-inch size.
   Image2->Clear();
-  const int dots = BarcodeDotGrid(Options, p.Device());
+  int dots = BarcodeDotGrid(Options, p.Device());
+  // On a PDF's grid of bars (see PdfBarGrid) no module is under 1/100 in.
+  const int leastDots =
+      p.Device().KeepsExactShapes() && Options.dotsPerInch < 0 && dots > 0 && dots % 100 == 0
+          ? dots / 100
+          : 1;
   const bool hasBarcode = barcodeText.size() >= kMinimumPrintedLength;
   int barLeft = 0, barWidth = 0, quietL = 0, quietR = 0;
   double k = 1.0;
@@ -453,7 +482,10 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
       const int most = std::max(1, static_cast<int>(2.0 * dots / 96.0));
       const int n =
           std::clamp(static_cast<int>(std::floor((right - left) / width * dots / 96.0)), 1, most);
-      k = n * 96.0 / dots;
+      if (n >= leastDots)
+        k = n * 96.0 / dots;
+      else
+        dots = 0;  // too wide for the grid: exact shapes, scaled to fit
     }
   }
   // Draws the bars barHeight pixels high and keeps their modules, cut to
@@ -480,11 +512,18 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         ModulesOf(drawing, QSize(barWidth + quietL + quietR, inkBottom), QPoint(-barLeft, 0));
     return inkBottom;
   };
-  const int preferredBar = std::max(12, static_cast<int>(std::lround(40 * scale)));
-  const int minimumBar =
-      std::min(preferredBar, static_cast<int>(std::ceil(kMinBarInches * 96.0 / k)));
-  int digitsPx = 0;
-  if (hasBarcode) digitsPx = drawBarcode(preferredBar) - preferredBar;
+  int preferredBar = std::max(12, static_cast<int>(std::lround(40 * scale)));
+  int digitsPx = 0, coveredPx = 0;
+  if (hasBarcode) {
+    digitsPx = drawBarcode(preferredBar) - preferredBar;
+    // The human-readable text of some codes (Code 128, Code 39) stands in
+    // the bars' foot: a scan line crosses every bar only above it.
+    for (const TBarcodeModules::Text &text : Barcode2.texts)
+      coveredPx = std::max(coveredPx, preferredBar - text.cell.top());
+  }
+  // Bars clear of their text at least kMinBarInches high, whatever goes.
+  const int minimumBar = static_cast<int>(std::ceil(kMinBarInches * 96.0 / k)) + coveredPx;
+  preferredBar = std::max(preferredBar, minimumBar);
   auto barcodeHeight = [&](int bar) { return (bar + digitsPx) * k / 96.0 + 0.02 * scale; };
 
   // What goes on the label, top to bottom, each with its weight: the lower
@@ -528,6 +567,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     }
   if (hasBarcode && used > room) {
     const double over = used - room;
+    // (below the minimum only on a cell too small for both: the price is
+    // kept whole)
     bar = std::max(1, bar - static_cast<int>(std::ceil(over * 96.0 / k)));
     used = 0;
     for (Item &item : items)

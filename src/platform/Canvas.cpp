@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -574,10 +575,16 @@ struct Canvas::FontCache {
     // left empty when the text must be drawn as a layout (an underlined or
     // struck-out font, whose lines belong to each text).
     mutable std::shared_ptr<const std::vector<Glyphs>> glyphs;
+    // Shaped ahead for another thread, which keeps it from then on.
+    mutable bool given = false;
   };
 
   static std::shared_ptr<const std::vector<Glyphs>> GlyphsOf(const QTextLayout &layout);
   QHash<QString, Shaped> shaped;
+  // Fonts of texts shaped ahead on another thread (by their numbers) that
+  // are this thread's fonts, as found by MatchShaped. A text shaped ahead
+  // has no layout until it is drawn otherwise than from its glyphs.
+  QHash<int, QRawFont> matched;
 
   // Texts with control characters (tabs, line breaks) are measured and
   // drawn by the painter as a plain run, not laid out.
@@ -600,6 +607,11 @@ struct Canvas::FontCache {
   const Shaped &Shape(QPaintDevice *d, const QString &text) {
     auto it = shaped.constFind(text);
     if (it != shaped.constEnd()) return *it;
+    return Lay(d, text);
+  }
+
+  // Shapes text here, in place of what was known of it.
+  const Shaped &Lay(QPaintDevice *d, const QString &text) {
     if (shaped.size() > kTextsPerFont) shaped.clear();
     Shaped s;
     s.layout = std::make_shared<QTextLayout>(text, qfont, d);
@@ -697,6 +709,153 @@ void Canvas::FlushText() {
   if (held.runs.size() > 64) held.runs.resize(64);  // after an unusually mixed page
 }
 
+// The fonts and shaped texts of the canvases of one thread: Qt's fonts
+// belong to the thread that made them, so every thread keeps its own.
+struct Canvas::ThreadFonts {
+  QHash<FontKey, std::shared_ptr<FontCache>> caches;
+  // The numbers of the fonts of texts shaped ahead here (ShapeAhead).
+  QHash<QRawFont, int> numbers;
+};
+
+Canvas::ThreadFonts &Canvas::ThisThreadFonts() {
+  thread_local ThreadFonts fonts;
+  return fonts;
+}
+
+void Canvas::ForgetThreadFonts() {
+  ThisThreadFonts().caches.clear();
+  ThisThreadFonts().numbers.clear();
+}
+
+std::shared_ptr<Canvas::FontCache> Canvas::CacheFor(const Font &font, QPaintDevice *d) {
+  const int dpiX = d ? d->logicalDpiX() : 0, dpiY = d ? d->logicalDpiY() : 0;
+  QHash<FontKey, std::shared_ptr<FontCache>> &caches = ThisThreadFonts().caches;
+  if (caches.size() > 64) caches.clear();  // a canvas keeps its own in use
+  const FontKey key{font.Name(), font.Height(), font.PixelsPerInch(), dpiX, dpiY, font.Style()};
+  std::shared_ptr<FontCache> &cache = caches[key];
+  if (!cache) {
+    cache = std::make_shared<FontCache>();
+    cache->qfont = font.ToQFont();
+    const QFontMetrics fm = MetricsOn(cache->qfont, d);
+    cache->ascent = fm.ascent();
+    cache->height = fm.height();
+  }
+  return cache;
+}
+
+bool Canvas::ShapeAhead(const Font &font, int dpiX, int dpiY, const QString &text,
+                        ShapedText &out) {
+  if (!FontCache::Plain(text) || dpiX <= 0 || dpiY <= 0) return false;
+  // A device of that resolution to lay the text out for: an image of one
+  // pixel, never painted on.
+  thread_local QImage device(1, 1, QImage::Format_Mono);
+  const auto dotsPerMeter = [](int dpi) { return qRound(dpi / 0.0254); };
+  if (device.logicalDpiX() != dpiX || device.logicalDpiY() != dpiY) {
+    device.setDotsPerMeterX(dotsPerMeter(dpiX));
+    device.setDotsPerMeterY(dotsPerMeter(dpiY));
+    if (device.logicalDpiX() != dpiX || device.logicalDpiY() != dpiY) return false;
+  }
+  FontCache &cache = *CacheFor(font, &device);
+  const FontCache::Shaped &shaped = cache.Shape(&device, text);
+  if (shaped.given) return false;  // the other thread has it (or shapes it again)
+  if (!shaped.glyphs && shaped.layout) shaped.glyphs = FontCache::GlyphsOf(*shaped.layout);
+  if (!shaped.glyphs) return false;
+  shaped.given = true;
+  out.fontName = font.Name();
+  out.height = font.Height();
+  out.ppi = font.PixelsPerInch();
+  out.style = font.Style();
+  out.dpiX = dpiX;
+  out.dpiY = dpiY;
+  out.text = text;
+  out.width = shaped.width;
+  out.baseline = shaped.baseline;
+  out.runs.clear();
+  // Font numbers are never used twice in the program, whichever thread
+  // gives them.
+  static std::atomic<int> lastNumber{0};
+  QHash<QRawFont, int> &numbers = ThisThreadFonts().numbers;
+  for (const Glyphs &g : *shaped.glyphs) {
+    auto number = numbers.constFind(g.font);
+    if (number == numbers.constEnd()) number = numbers.insert(g.font, ++lastNumber);
+    out.runs.push_back(ShapedText::Run{*number, g.indexes, g.positions});
+  }
+  return true;
+}
+
+namespace {
+constexpr size_t kUnmatchedTexts = 256;
+}
+
+int Canvas::TakeShaped(std::vector<ShapedText> texts) {
+  QPaintDevice *d = external_ ? external_->device() : device_;
+  if (!d) return 0;
+  int taken = 0;
+  const int dpiX = d->logicalDpiX(), dpiY = d->logicalDpiY();
+  QHash<FontKey, std::shared_ptr<FontCache>> &caches = ThisThreadFonts().caches;
+  for (ShapedText &t : texts) {
+    if (t.dpiX != dpiX || t.dpiY != dpiY) continue;
+    const auto it = caches.constFind(FontKey{t.fontName, t.height, t.ppi, dpiX, dpiY, t.style});
+    // A font not used here yet: its texts are shaped here, and matched.
+    if (it == caches.constEnd()) {
+      if (unmatched_.size() < kUnmatchedTexts) unmatched_.push_back(std::move(t));
+      continue;
+    }
+    FontCache &cache = **it;
+    if (cache.shaped.contains(t.text)) continue;
+    auto glyphs = std::make_shared<std::vector<Glyphs>>();
+    for (ShapedText::Run &run : t.runs) {
+      const auto font = cache.matched.constFind(run.font);
+      if (font == cache.matched.constEnd()) break;
+      glyphs->push_back(Glyphs{*font, std::move(run.indexes), std::move(run.positions)});
+    }
+    if (glyphs->size() != t.runs.size()) {
+      if (unmatched_.size() < kUnmatchedTexts) unmatched_.push_back(std::move(t));
+      continue;
+    }
+    if (cache.shaped.size() > kTextsPerFont) cache.shaped.clear();
+    FontCache::Shaped shaped;
+    shaped.baseline = t.baseline;
+    shaped.width = t.width;
+    shaped.glyphs = std::move(glyphs);
+    cache.shaped.insert(t.text, shaped);
+    ++taken;
+  }
+  return taken;
+}
+
+void Canvas::MatchShaped() {
+  QPaintDevice *d = external_ ? external_->device() : device_;
+  std::vector<ShapedText> texts = std::move(unmatched_);
+  unmatched_.clear();
+  if (!d) return;
+  const QHash<FontKey, std::shared_ptr<FontCache>> &caches = ThisThreadFonts().caches;
+  for (const ShapedText &t : texts) {
+    const auto it = caches.constFind(
+        FontKey{t.fontName, t.height, t.ppi, d->logicalDpiX(), d->logicalDpiY(), t.style});
+    if (it == caches.constEnd()) continue;
+    FontCache &cache = **it;
+    const auto found = cache.shaped.constFind(t.text);
+    // Only a text shaped here is a judge of its fonts.
+    if (found == cache.shaped.constEnd() || !found->layout) continue;
+    const FontCache::Shaped &here = *found;
+    if (here.width != t.width || here.baseline != t.baseline) continue;
+    if (!here.glyphs) here.glyphs = FontCache::GlyphsOf(*here.layout);
+    if (!here.glyphs || here.glyphs->size() != t.runs.size()) continue;
+    bool alike = true;
+    for (size_t i = 0; alike && i < t.runs.size(); ++i) {
+      const Glyphs &mine = (*here.glyphs)[i];
+      const ShapedText::Run &theirs = t.runs[i];
+      const auto known = cache.matched.constFind(theirs.font);
+      alike = mine.indexes == theirs.indexes && mine.positions == theirs.positions &&
+              (known == cache.matched.constEnd() || *known == mine.font);
+    }
+    if (!alike) continue;
+    for (size_t i = 0; i < t.runs.size(); ++i)
+      cache.matched.insert(t.runs[i].font, (*here.glyphs)[i].font);
+  }
+}
+
 Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
   // The fonts used last are checked first: a label page alternates between
   // a few fonts.
@@ -710,17 +869,7 @@ Canvas::FontCache &Canvas::Cached(QPaintDevice *d) const {
       if (i > 0) std::rotate(recent_.begin(), recent_.begin() + i, recent_.begin() + i + 1);
       return *recent_[0].cache;
     }
-  static QHash<FontKey, std::shared_ptr<FontCache>> caches;
-  if (caches.size() > 64) caches.clear();  // a canvas keeps its own in use
-  const FontKey key{font_.Name(), font_.Height(), font_.PixelsPerInch(), dpiX, dpiY, font_.Style()};
-  std::shared_ptr<FontCache> &cache = caches[key];
-  if (!cache) {
-    cache = std::make_shared<FontCache>();
-    cache->qfont = font_.ToQFont();
-    const QFontMetrics fm = MetricsOn(cache->qfont, d);
-    cache->ascent = fm.ascent();
-    cache->height = fm.height();
-  }
+  std::shared_ptr<FontCache> cache = CacheFor(font_, d);
   std::rotate(recent_.begin(), recent_.end() - 1, recent_.end());
   recent_[0] = RecentFont{font_.Name(), font_.Height(), font_.PixelsPerInch(), font_.Style(), dpiX,
                           dpiY,         cache};
@@ -766,8 +915,9 @@ void Canvas::TextOut(int x, int y, const QString &text) {
   }
   // The text as the painter would lay it out, laid out once per font: its
   // baseline goes ascent below the cell's top.
-  const FontCache::Shaped &shaped = cache.Shape(d, text);
-  shaped.layout->draw(&*p, QPointF(at.x(), at.y() + cache.ascent - shaped.baseline));
+  const FontCache::Shaped *shaped = &cache.Shape(d, text);
+  if (!shaped->layout) shaped = &cache.Lay(d, text);  // shaped ahead, drawn as a layout
+  shaped->layout->draw(&*p, QPointF(at.x(), at.y() + cache.ascent - shaped->baseline));
 }
 
 void Canvas::HoldText(QPainter &painter, const std::vector<Glyphs> &glyphs, QPointF at) {

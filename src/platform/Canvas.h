@@ -192,6 +192,46 @@ class Canvas {
   // held.
   void SetTextBatching(bool on);
   void FlushText();
+  // Qt's fonts belong to the thread that made them, and so do the fonts
+  // and shaped texts canvases keep: each thread has its own. A thread that
+  // drew text lets go of them before it ends (the canvases it drew on gone
+  // first).
+  static void ForgetThreadFonts();
+
+  // Text shaped ahead: on a thread that records pages, for the canvas of
+  // another thread that draws them (a printer page), so that the drawing
+  // thread does not shape it again. Plain data only, as fonts may not go
+  // from thread to thread: the fonts of the glyphs are numbered.
+  struct ShapedText {
+    QString fontName;
+    int height = 0, ppi = 0;
+    unsigned style = 0;
+    int dpiX = 0, dpiY = 0;
+    QString text;
+    int width = 0;
+    qreal baseline = 0;
+    struct Run {
+      int font = 0;
+      std::vector<quint32> indexes;
+      std::vector<QPointF> positions;
+    };
+    std::vector<Run> runs;
+  };
+  // Shapes text in font as a batching canvas on a device of dpiX x dpiY
+  // dots per inch shapes it; false for a text drawn otherwise than from its
+  // glyphs (control characters, underline), and for one this thread gave
+  // out before (the drawing thread keeps what it is given, or shapes it
+  // itself once it has let it go).
+  static bool ShapeAhead(const Font &font, int dpiX, int dpiY, const QString &text,
+                         ShapedText &out);
+  // On the drawing thread, before the texts are drawn. A text whose fonts
+  // this thread has matched to fonts of its own is drawn from the glyphs
+  // given; the others are shaped here as before. After they are drawn,
+  // MatchShaped matches the fonts of those shaped here alike: exactly the
+  // same width, baseline, glyphs and positions. Returns how many of the
+  // texts will be drawn from the glyphs given.
+  int TakeShaped(std::vector<ShapedText> texts);
+  void MatchShaped();
   // Called before the canvas first paints on or reads its own image, so
   // that an image may be made at its full size only when it is used.
   void SetSurfaceNeeded(std::function<void()> needed) { surface_needed_ = std::move(needed); }
@@ -218,6 +258,12 @@ class Canvas {
   // Text drawing and measuring state of the canvas font on a surface.
   struct FontCache;
   FontCache &Cached(QPaintDevice *d) const;
+  // The font caches of the calling thread.
+  struct ThreadFonts;
+  static ThreadFonts &ThisThreadFonts();
+  static std::shared_ptr<FontCache> CacheFor(const Font &font, QPaintDevice *d);
+  // Texts taken with TakeShaped whose fonts were not matched yet.
+  std::vector<ShapedText> unmatched_;
 
   QPaintDevice *device_ = nullptr;
   std::function<void()> surface_needed_;

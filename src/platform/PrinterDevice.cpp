@@ -82,7 +82,7 @@ bool PrinterDevice::BeginDoc(const QString &title) {
 }
 
 bool PrinterDevice::NewPage() {
-  if (!painter_) return false;
+  if (!painter_ || pages_ended_) return false;
   if (!DeviceOk()) return false;
   if (canvas_) canvas_->FlushText();  // text held for the page goes on it
   if (!TurnPage(*painter_)) {
@@ -95,9 +95,19 @@ bool PrinterDevice::NewPage() {
   return true;
 }
 
-bool PrinterDevice::EndPainter() {
+bool PrinterDevice::EndPages() {
+  if (!painter_ || pages_ended_) return false;
   canvas_.reset();
-  const bool ended = painter_->end();
+  pages_written_ = painter_->end();
+  pages_ended_ = true;
+  return pages_written_;
+}
+
+bool PrinterDevice::EndPainter() {
+  if (!pages_ended_) EndPages();
+  const bool ended = pages_written_;
+  pages_ended_ = false;
+  pages_written_ = false;
   painter_.reset();
   page_number_ = 0;
   return ended;
@@ -766,7 +776,15 @@ std::unique_ptr<LabelConnection> OpenRawQueue(const QString &queue,
 // ---------------------------------------------------------------- PDF file
 
 PdfFileDevice::PdfFileDevice(QString fileName, int resolution, QMarginsF unprintableInches)
-    : file_name_(std::move(fileName)), resolution_(resolution), unprintable_(unprintableInches) {}
+    : file_name_(std::move(fileName)), resolution_(resolution), unprintable_(unprintableInches) {
+  MeasurePage();
+}
+
+void PdfFileDevice::MeasurePage() {
+  const QPageLayout layout = Layout();
+  paint_rect_ = layout.paintRectPixels(resolution_);
+  full_size_ = layout.fullRectPixels(resolution_).size();
+}
 
 PdfFileDevice::~PdfFileDevice() {
   AbortDoc();
@@ -794,6 +812,7 @@ void PdfFileDevice::ApplySettings(const DeviceSettings &settings) {
     settings_.paperCode = kPaperCodeCustom;
     settings_.customSizeMm = settings.customSizeMm;
     settings_.orientationCode = kOrientationPortrait;
+    MeasurePage();
     return;
   }
   if ((settings.fields & DeviceSettings::PaperSizeField) &&
@@ -805,6 +824,7 @@ void PdfFileDevice::ApplySettings(const DeviceSettings &settings) {
     settings_.orientationCode = settings.orientationCode == kOrientationLandscape
                                     ? kOrientationLandscape
                                     : kOrientationPortrait;
+  MeasurePage();
 }
 
 QPageLayout PdfFileDevice::Layout() const {
@@ -816,15 +836,15 @@ QPageLayout PdfFileDevice::Layout() const {
 }
 
 QPoint PdfFileDevice::PrintingOffset() const {
-  return Layout().paintRectPixels(resolution_).topLeft();
+  return paint_rect_.topLeft();
 }
 
 QSize PdfFileDevice::PhysicalPageSize() const {
-  return Layout().fullRectPixels(resolution_).size();
+  return full_size_;
 }
 
 QSize PdfFileDevice::PrintableSize() const {
-  return Layout().paintRectPixels(resolution_).size();
+  return paint_rect_.size();
 }
 
 int PdfFileDevice::LogicalDpiX() const {

@@ -16,6 +16,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -112,6 +113,13 @@ class PrinterDevice {
   // with the reason in LastError().
   bool BeginDoc(const QString &title);
   bool NewPage();
+  // Ends the pages: the painter ends, writing the document into the
+  // device's spool (fonts included). Qt's fonts belong to the thread that
+  // drew with them, so a document drawn on another thread than the one that
+  // ends it ends its pages there; EndDoc or AbortDoc then hands the
+  // document over or drops it. EndDoc and AbortDoc do it themselves when it
+  // has not been done. False when the document could not be written.
+  bool EndPages();
   bool EndDoc();
   void AbortDoc();
   // Why the last document call failed, a message naming the printer or file.
@@ -139,7 +147,7 @@ class PrinterDevice {
   // The painter of the open document, nullptr outside one.
   QPainter *Painter() const { return painter_.get(); }
   // A canvas on that painter, at the device's resolution; nullptr outside a
-  // document.
+  // document and once its pages have ended.
   platform::Canvas *Canvas() const { return canvas_.get(); }
 
  protected:
@@ -166,6 +174,8 @@ class PrinterDevice {
   QString last_error_;
   bool cancelled_ = false;
   std::unique_ptr<QPainter> painter_;
+  bool pages_ended_ = false;  // EndPages has ended the painter
+  bool pages_written_ = false;
   std::unique_ptr<platform::Canvas> canvas_;
   int page_number_ = 0;
 };
@@ -266,11 +276,16 @@ class PdfFileDevice : public PrinterDevice {
 
  private:
   QPageLayout Layout() const;
+  // Works out the page's geometry in pixels, asked for at every font change
+  // of a job, once for each setting.
+  void MeasurePage();
 
   QString file_name_;
   int resolution_;
   QMarginsF unprintable_;
   DeviceSettings settings_;
+  QRect paint_rect_;
+  QSize full_size_;
   std::unique_ptr<SafeFile> file_;
   std::unique_ptr<ExactPageBox> box_;  // between the writer and the file
   std::unique_ptr<QPdfWriter> writer_;

@@ -91,7 +91,16 @@ TPicture TBarcodeModules::TextPicture() const {
   return picture;
 }
 
-TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid) {
+TBarcodeInk InkOf(const TBarcodeModules &modules) {
+  TBarcodeInk ink;
+  ink.bars = modules.ShownBars();
+  const TPicture digits = modules.TextPicture().Packed();
+  ink.smoothed = !platform::IsBlackAndWhite(digits.Image());
+  if (!ink.smoothed) ink.digits = platform::BlackRectangles(digits.Image());
+  return ink;
+}
+
+TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid, int moduleDots) {
   TBarcodePlace place;
   if (dots <= 0) {
     place.x = x;
@@ -102,10 +111,10 @@ TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize gri
   }
   const int n = std::max(1, static_cast<int>(std::lround(scale * dots / 96.0)));
   place.dotsPerModule = n;
-  place.x = (std::floor(x * dots + 1e-6) + 0.5) / dots;
-  place.y = (std::floor(y * dots + 1e-6) + 0.5) / dots;
-  place.w = (grid.width() * n + 0.5) / dots;
-  place.h = (grid.height() * n + 0.5) / dots;
+  place.x = std::floor(x * dots + 1e-6) / dots;
+  place.y = std::floor(y * dots + 1e-6) / dots;
+  place.w = double(grid.width() * (moduleDots > 0 ? moduleDots : n)) / dots;
+  place.h = double(grid.height() * n) / dots;
   return place;
 }
 

@@ -186,6 +186,9 @@ struct TBarcodeModules {
   };
   QSize size;
   int shownRows = 0;
+  // On a grid of dots (see PlaceBarcode): dots of one module across, when
+  // the layout chose them; 0 for the scale's nearest.
+  int moduleDots = 0;
   std::vector<QRect> bars;
   std::vector<Text> texts;
 
@@ -199,18 +202,30 @@ struct TBarcodeModules {
   TPicture TextPicture() const;
 };
 
+// A barcode as a printer or PDF page gets it, in rectangles of its grid:
+// the bars as they show, and the digits' black pixels (when the digits are
+// black and white; smoothed digits go as the picture).
+struct TBarcodeInk {
+  std::vector<QRect> bars;
+  std::vector<QRect> digits;
+  bool smoothed = false;
+};
+TBarcodeInk InkOf(const TBarcodeModules &modules);
+
 // Where a barcode's grid lands on paper, in inches: corner (x, y) and size
 // (w, h). At a grid of dots per inch (dots > 0) a module is `scale` grid
 // pixels of 1/96 in taken to a whole number of dots (the nearest, at least
 // one: dotsPerModule), and the corner goes on the dot at or before the one
-// asked for; the device truncates inches to dots, so corner and size carry
-// half a dot more to land on the dot meant. Without a grid the module is
-// exactly scale/96 in and the corner stays where it is asked.
+// asked for, counted from the page's corner. A module across is
+// moduleDots dots when that is given (rows keep dotsPerModule). Without a
+// grid the module is exactly scale/96 in and the corner stays where it is
+// asked.
 struct TBarcodePlace {
   double x = 0, y = 0, w = 0, h = 0;
   int dotsPerModule = 0;
 };
-TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid);
+TBarcodePlace PlaceBarcode(double x, double y, double scale, int dots, QSize grid,
+                           int moduleDots = 0);
 
 class TMWBarcode : public TMWPrintCommand {
  public:
@@ -226,12 +241,20 @@ class TMWBarcode : public TMWPrintCommand {
   double Scale() const { return fScale; }
   int Dots() const { return fDots; }
   const TBarcodeModules &Modules() const { return fModules; }
+  // The ink for a printer or PDF page, worked out on first use and kept. A
+  // streamed job asks for it before the page goes to the device's thread,
+  // which then only reads it.
+  const TBarcodeInk &Ink() const {
+    if (!fInk) fInk = std::make_unique<TBarcodeInk>(InkOf(fModules));
+    return *fInk;
+  }
 
  private:
   float xTop, yTop;
   double fScale;
   int fDots;
   TBarcodeModules fModules;
+  mutable std::unique_ptr<TBarcodeInk> fInk;
 };
 
 class TMWDetail : public TMWPrintCommand {
@@ -640,6 +663,9 @@ class TMWPageList {
   TMWPrintCommand *Get(int Number) const;
 
   std::vector<std::unique_ptr<TMWPrintCommand>> Items;
+  // A streamed page's texts shaped ahead for the device by the job's
+  // thread (see platform::Canvas::ShapeAhead), for the thread that draws it.
+  std::vector<platform::Canvas::ShapedText> ShapedAhead;
 };
 
 class TMWPages {

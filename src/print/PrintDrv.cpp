@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
+#include "print/PageStream.h"
 #include "print/PrintDr2.h"
 
 // ------------------------------------------------------------- paper sizes
@@ -100,6 +101,11 @@ platform::PrinterDevice *TMWPrintObject::SetDevice(platform::PrinterDevice *devi
 TMWPrintObject::~TMWPrintObject() {
   OnNewPage = AfterNewPage = OnCancel = BeforePrint = AfterPrint = OnLastPage = OnFirstPage =
       PrintDone = nullptr;
+  if (pageStream_) {  // a streamed job dropped with the object: its thread ends first
+    pageStream_->Stop();
+    pageStream_.reset();
+    Device().OnPageDone = std::move(pageDone_);
+  }
   if (PrintingOK && !ImagePrinting) ReleaseJob();
   delete job_.Preview.data();  // the window shows the job, which goes with the object
 }

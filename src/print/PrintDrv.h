@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "print/PrintDr1.h"
 
+class PageStream;
 class TPrintBarForm;
 namespace platform {
 class PrinterDevice;
@@ -431,6 +433,10 @@ class TMWPrintObject : public QObject, public PreviewJob {
   // Sends a bitmap into the rectangle on the canvas, scaled without
   // smoothing so that every bar keeps hard edges.
   void PrintBitmap(platform::Canvas &canvas, int x, int y, int w, int h, const TPicture &bitmap);
+  // PrintBarcode's drawing; a recorded barcode brings its ink, worked out
+  // once (see TMWBarcode::Ink).
+  void DrawBarcode(float X, float Y, double scale, int dots, const TBarcodeModules &modules,
+                   const TMWBarcode *recorded);
 
  private:
   platform::Canvas *Canvas() const;
@@ -528,11 +534,16 @@ class TMWPrintObject : public QObject, public PreviewJob {
   std::unique_ptr<TPrintBarForm> progress_;
 
   // A job printed without preview and without a print dialog (no page range
-  // or copies to choose, no total page count to print) streams: each page is
-  // replayed onto the printer as soon as it is finished and then dropped, so
+  // or copies to choose, no total page count to print) streams: each page
+  // goes to the printer as soon as it is finished and is then dropped, so
   // the memory of a job does not grow with its pages. The replay runs on a
-  // print object of its own, leaving the recording state alone.
+  // print object of its own, leaving the recording state alone, and on a
+  // thread of its own (PageStream): the device writes page n while the job
+  // records page n + 1. A device that fails stops the recording.
   void StreamPages(int upTo);
+  // On the job's thread: the messages of the stream's thread, and the pages
+  // the device has finished (the device's OnPageDone).
+  void HearStream();
   // Ends a streamed document: when complete, every page recorded is sent
   // (after a cancel, the pages finished before it) and the document handed
   // to the printer; otherwise (a refused barcode) the document is dropped
@@ -555,4 +566,18 @@ class TMWPrintObject : public QObject, public PreviewJob {
   int cancels_ = 0, cancelsHeard_ = 0;
   int deliveredPages_ = 0;
   std::unique_ptr<TMWPrintObject> streamer_;
+  // The device's OnPageDone, called from the job's thread while the stream
+  // runs, with the pages the device has finished.
+  std::function<void(int)> pageDone_;
+  std::atomic<int> sheetsDone_{0};
+  int sheetsHeard_ = 0;
+  // The device canvas's font as the pages handed over leave it, for
+  // shaping their texts ahead (ShapeAhead).
+  void ShapeAhead(TMWPageList &page);
+  TFont aheadFont_;
+  int aheadAngle_ = 0, aheadDpiX_ = 0, aheadDpiY_ = 0;
+  // Where a replay's failures go instead of a message box (the stream's
+  // thread may not show one).
+  std::function<void(const QString &)> replayMessage_;
+  std::unique_ptr<PageStream> pageStream_;  // before streamer_ goes: it uses it
 };

@@ -103,13 +103,29 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
     job_.Pages->StoreBarcode(X, Y, scale, dots, modules);
     return;
   }
+  DrawBarcode(X, Y, scale, dots, modules, nullptr);
+}
+
+void TMWPrintObject::DrawBarcode(float X, float Y, double scale, int dots,
+                                 const TBarcodeModules &modules, const TMWBarcode *recorded) {
   platform::Canvas *canvas = Canvas();
   if (!canvas || modules.size.isEmpty()) return;
-  const TBarcodePlace place = PlaceBarcode(X, Y, scale, dots, modules.size);
-  const QRect box(InchesToPixelsHorizontal(static_cast<float>(place.x)) - GutterLeft,
-                  InchesToPixelsVertical(static_cast<float>(place.y)) - GutterTop,
-                  InchesToPixelsHorizontal(static_cast<float>(place.w)),
-                  InchesToPixelsVertical(static_cast<float>(place.h)));
+  const TBarcodePlace place = PlaceBarcode(X, Y, scale, dots, modules.size, modules.moduleDots);
+  QRect box(InchesToPixelsHorizontal(static_cast<float>(place.x)) - GutterLeft,
+            InchesToPixelsVertical(static_cast<float>(place.y)) - GutterTop,
+            InchesToPixelsHorizontal(static_cast<float>(place.w)),
+            InchesToPixelsVertical(static_cast<float>(place.h)));
+  if (dots > 0) {
+    // On the dots of the grid, counted from the page's corner: the nearest
+    // surface pixels, which are those dots when the surface has them.
+    const double ppx = PixelsPerInchHorizontal * ScaleByValue,
+                 ppy = PixelsPerInchVertical * ScaleByValue;
+    const int left = static_cast<int>(std::lround(place.x * ppx)),
+              top = static_cast<int>(std::lround(place.y * ppy));
+    box = QRect(left - GutterLeft, top - GutterTop,
+                static_cast<int>(std::lround((place.x + place.w) * ppx)) - left,
+                static_cast<int>(std::lround((place.y + place.h) * ppy)) - top);
+  }
   if (box.isEmpty()) return;
   if (ImagePrinting || canvas->Image()) {
     // A page image is scaled pixel by pixel by the painter.
@@ -127,11 +143,15 @@ void TMWPrintObject::PrintBarcode(float X, float Y, double scale, int dots,
   // bar is therefore a quarter dot narrower at either edge: every dot it
   // covers keeps its centre inside, no dot beside it is touched, and a
   // shift of up to a quarter dot changes nothing under either rule.
-  const double inset = dots > 0 ? 0.25 * PixelsPerInchHorizontal * ScaleByValue / dots : 0.0;
-  canvas->FillGridRects(box, modules.size, modules.ShownBars(), true, inset);
-  const TPicture digits = modules.TextPicture().Packed();
-  if (platform::IsBlackAndWhite(digits.Image()))
-    canvas->FillGridRects(box, modules.size, platform::BlackRectangles(digits.Image()), false);
+  // On a PDF's grid of bars, coarser than its pixels and meant for any
+  // printer, a tenth of a pixel of the PDF is enough against the re-placed
+  // page, and keeps the bars as wide as they can be at every resolution.
+  const double inset = dots <= 0 ? 0.0 : dots == PixelsPerInchHorizontal ? 0.25 : 0.1;
+  TBarcodeInk worked;
+  const TBarcodeInk &ink = recorded ? recorded->Ink() : (worked = InkOf(modules));
+  canvas->FillGridRects(box, modules.size, ink.bars, true, inset);
+  if (!ink.smoothed)
+    canvas->FillGridRects(box, modules.size, ink.digits, false);
   else  // smoothed digits: the whole picture, as a picture
     PrintBitmap(*canvas, box.x(), box.y(), box.width(), box.height(), modules.Picture());
 }

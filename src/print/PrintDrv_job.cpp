@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
+#include "print/PageStream.h"
 #include "print/PrintDr2.h"
 #include "print/PrintDrv.h"
 
@@ -87,14 +88,15 @@ bool TMWPrintObject::Quit() {
     Measure = keptMeasure;
     AutoPaging = keptPaging;
   } else {
-    // Cancelled while recording, or Start failed: nothing is shown; a
-    // streamed job that the user cancelled prints the pages finished before
-    // the cancel. A job whose printer could not begin is not done.
+    // Cancelled while recording, Start failed, or the device of a streamed
+    // job failed: nothing is shown; a streamed job that the user cancelled
+    // prints the pages finished before the cancel, and one whose device
+    // failed is not delivered.
     CloseProgress();
     DryRun = false;
-    RunStage([&] {
-      if (!EndStream(cancelRequested_) && !cancelRequested_) result = false;
-    });
+    const bool deviceFailed = streamFailed_ && !cancelRequested_;
+    RunStage([&] { EndStream(cancelRequested_); });
+    if (deviceFailed) result = false;
   }
   RunStage([&] {
     ClearLayout();
@@ -124,9 +126,13 @@ void TMWPrintObject::PrintPage(TMWPageList *Page, int iPage) {
         ReplayCommand(command);
     } catch (const std::exception &) {
       const CommandSet kind = command.Command();
-      platform::ShowMessage(kind == commLine || kind == commFont || kind == commPageNumber
-                                ? QStringLiteral("错误")
-                                : QStringLiteral("错误."));
+      const QString text = kind == commLine || kind == commFont || kind == commPageNumber
+                               ? QStringLiteral("错误")
+                               : QStringLiteral("错误.");
+      if (replayMessage_)
+        replayMessage_(text);
+      else
+        platform::ShowMessage(text);
     }
   }
   if (platform::Canvas *canvas = Canvas()) canvas->SetTextBatching(false);
@@ -182,7 +188,11 @@ void TMWPrintObject::ReplayCommand(const TMWPrintCommand &c) {
     }
     case commBarcode: {
       const auto &b = static_cast<const TMWBarcode &>(c);
-      PrintBarcode(b.X(), b.Y(), b.Scale(), b.Dots(), b.Modules());
+      // Replayed, the bars' ink is the command's own, worked out once.
+      if (Recording())
+        PrintBarcode(b.X(), b.Y(), b.Scale(), b.Dots(), b.Modules());
+      else if (PrintingOK)
+        DrawBarcode(b.X(), b.Y(), b.Scale(), b.Dots(), b.Modules(), &b);
       break;
     }
     case commDetailArea: {
@@ -419,23 +429,96 @@ void TMWPrintObject::StreamPages(int upTo) {
     s.TheCanvas = printer.Canvas();
     s.CalculateMeasurements();
     if (OnFirstPage) OnFirstPage(this);
+    // From here until EndStream the device and the replay object belong to
+    // the stream's thread. The pages the device finishes are told from this
+    // thread (HearStream), as whoever listens expects.
+    pageDone_ = std::exchange(printer.OnPageDone, nullptr);
+    sheetsDone_ = 0;
+    sheetsHeard_ = 0;
+    if (pageDone_) printer.OnPageDone = [this](int done) { sheetsDone_ = done; };
+    aheadFont_ = s.TheCanvas->font();
+    aheadAngle_ = 0;
+    aheadDpiX_ = s.TheCanvas->DevicePixelsPerInchX();
+    aheadDpiY_ = s.TheCanvas->DevicePixelsPerInchY();
+    const bool feed = PageFeeding;
+    pageStream_ = std::make_unique<PageStream>(
+        [&s, &printer, feed](int page, TMWPageList &list) {
+          // As in the print pass: a sheet is started only for a page printed on it.
+          if (page != 1 && feed) {
+            if (!printer.NewPage()) return false;  // reported when the job ends
+            s.SetTopOfPage();
+          }
+          s.Measure = mtInches;
+          platform::Canvas *canvas = printer.Canvas();
+          if (canvas) canvas->TakeShaped(std::move(list.ShapedAhead));
+          s.PrintPage(&list, page);
+          if (canvas) canvas->MatchShaped();
+          return true;
+        },
+        [&printer] {
+          // The pages are written with this thread's fonts, before they go.
+          printer.EndPages();
+          platform::Canvas::ForgetThreadFonts();
+        });
+    s.replayMessage_ = [stream = pageStream_.get()](const QString &text) { stream->Say(text); };
   }
-  TMWPrintObject &s = *streamer_;
   for (int page = streamed_ + 1; page <= upTo && page <= job_.Pages->Count(); ++page) {
-    if (streamFailed_) return;
-    // As in the print pass: a sheet is started only for a page printed on it.
-    if (page != 1 && PageFeeding) {
-      if (!printer.NewPage()) {
-        streamFailed_ = true;  // reported when the job ends
-        return;
-      }
-      s.SetTopOfPage();
-    }
-    s.Measure = mtInches;
-    s.PrintPage(job_.Pages->Get(page), page);
-    job_.Pages->PageList[static_cast<std::size_t>(page - 1)] = std::make_unique<TMWPageList>();
+    std::unique_ptr<TMWPageList> &slot = job_.Pages->PageList[static_cast<std::size_t>(page - 1)];
+    // What a page's barcodes need on the device is worked out here, on the
+    // job's thread, leaving the stream's thread only the drawing.
+    for (const std::unique_ptr<TMWPrintCommand> &command : slot->Items)
+      if (command->Command() == commBarcode) static_cast<const TMWBarcode &>(*command).Ink();
+    ShapeAhead(*slot);
+    if (!pageStream_->Put(page, std::exchange(slot, std::make_unique<TMWPageList>()))) break;
     streamed_ = page;
   }
+  HearStream();
+  if (pageStream_->Failed()) {
+    // The device cannot go on: nothing more is recorded, and the end of the
+    // job says why.
+    streamFailed_ = true;
+    PrintingOK = false;
+  }
+}
+
+// The texts of a page as the stream's replay will write them: in the font
+// its font commands leave on the device's canvas, unturned. A text foreseen
+// wrongly is only not used.
+void TMWPrintObject::ShapeAhead(TMWPageList &page) {
+  page.ShapedAhead.clear();
+  for (const std::unique_ptr<TMWPrintCommand> &command : page.Items) {
+    const QString *text = nullptr;
+    switch (command->Command()) {
+      case commFont:
+        aheadFont_.Assign(static_cast<const TMWFont &>(*command).Font());
+        break;
+      case commFontAngle:
+        aheadAngle_ = static_cast<const TMWFontAngle &>(*command).Angle;
+        break;
+      case commText:
+        text = &static_cast<const TMWText &>(*command).Text();
+        break;
+      case commWriteRight:
+        text = &static_cast<const TMWWriteRight &>(*command).Text();
+        break;
+      case commColRight:
+        text = &static_cast<const TMWColRight &>(*command).Text();
+        break;
+      default:
+        break;
+    }
+    if (!text || aheadAngle_ != 0) continue;
+    platform::Canvas::ShapedText shaped;
+    if (platform::Canvas::ShapeAhead(aheadFont_, aheadDpiX_, aheadDpiY_, *text, shaped))
+      page.ShapedAhead.push_back(std::move(shaped));
+  }
+}
+
+void TMWPrintObject::HearStream() {
+  if (!pageStream_) return;
+  for (const QString &text : pageStream_->TakeMessages()) platform::ShowMessage(text);
+  const int done = sheetsDone_;
+  if (pageDone_ && done != sheetsHeard_) pageDone_(sheetsHeard_ = done);
 }
 
 bool TMWPrintObject::EndStream(bool complete) {
@@ -454,13 +537,28 @@ bool TMWPrintObject::EndStream(bool complete) {
     if (complete && !stream_ && job_.Pages && PrintingOK) return PrintFromPreview();
     return false;
   }
+  platform::PrinterDevice &printer = Device();
+  // The stream's thread puts the pages it was given on the device (a job
+  // dropped: only the page it is on), and ends; the device is this
+  // thread's again.
+  if (complete && !streamFailed_) {
+    if (!pageStream_->Finish()) streamFailed_ = true;
+  } else {
+    pageStream_->Stop();
+  }
+  HearStream();
+  pageStream_.reset();
+  printer.OnPageDone = std::move(pageDone_);
+  pageDone_ = nullptr;
+  streamer_->replayMessage_ = nullptr;
   if (OnLastPage) OnLastPage(this);
+  streamer_->TheCanvas = nullptr;  // the device's canvas ended with the pages
   streamer_->SetFontAngle(0);
   streamer_->PrintingOK = false;  // the replay object has no job of its own to release
   streamer_.reset();
-  platform::PrinterDevice &printer = Device();
+  const bool failed = streamFailed_;
   bool delivered = false;
-  if (complete && !streamFailed_) {
+  if (complete && !failed) {
     cancelsHeard_ = cancels_;  // the pages finished before a cancel are sent
     delivered = printer.EndDoc();
   } else {
@@ -469,9 +567,12 @@ bool TMWPrintObject::EndStream(bool complete) {
   streamFailed_ = false;
   deliveredPages_ = delivered ? streamed_ : 0;
   if (AfterPrint) AfterPrint(this);
-  if (complete && !delivered && !printer.Cancelled()) platform::ShowMessage(printer.LastError());
-  // A streamed job is cancelled from the label window, which says itself
-  // how many pages (labels) went to the printer: PagesDelivered.
+  // A device that failed is reported also when it stopped the recording
+  // (a failure of the stream's own, without a reason of the device's, has
+  // been shown as the stream's message).
+  if ((complete || failed) && !delivered && !printer.Cancelled() &&
+      !(failed && printer.LastError().isEmpty()))
+    platform::ShowMessage(printer.LastError());
   return delivered;
 }
 

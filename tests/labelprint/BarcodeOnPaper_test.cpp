@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -200,27 +201,48 @@ TEST(BarcodeOnPaper, EveryBarcodeOfAFullPageReadsOnEveryRaster) {
         << m.raster->mode;
 }
 
-// Along a scan line of a 300 dpi one-bit raster every bar and space of an
-// EAN-13 is within one device pixel of its width in modules of 1/96 in.
-TEST(BarcodeOnPaper, ModulesKeepTheirWidthOnAThreeHundredDpiRaster) {
+// A PDF for whatever printer takes it (600 dpi, the program's default) has
+// EAN-13 modules of 3/200 in on a grid of 1/200 in from the page's corner:
+// whole dots at 200 and 600 dpi, under the fill rule of a renderer that
+// samples dot centres (poppler) and of one that fills every dot a shape
+// touches (Ghostscript, as printers' filters do); 4.5 dots at 300 dpi,
+// each run then within one dot of its modules. No bar gains a dot from its
+// neighbour anywhere.
+TEST(BarcodeOnPaper, ADefaultPdfHasModulesOfWholeDotsOfCommonPrinters) {
   QTemporaryDir dir;
   const QString code = Ean13(690102800016LL);
   const QString pdf = dir.filePath(QStringLiteral("one.pdf"));
   PrintLabels(pdf, {code + QStringLiteral(";编号:1;品名:衬衣;型号:XL;单位:件;产地:本地;单价:1.50")},
               true);
-  const QImage page =
-      Raster(pdf, 300, QStringLiteral("-mono"), dir).convertToFormat(QImage::Format_Grayscale8);
-  ASSERT_FALSE(page.isNull());
   const std::vector<int> modules = EanModules(code);
   ASSERT_EQ(modules.size(), 59u);
-  const double module = 300.0 / 96.0;
-  const std::vector<std::vector<int>> lines = BarRuns(page, 300, modules.size());
-  ASSERT_FALSE(lines.empty()) << "no scan line crosses exactly the 30 bars";
-  const std::vector<int> &runs = lines[lines.size() / 2];
-  for (size_t i = 0; i < runs.size(); ++i)
-    EXPECT_LE(std::abs(runs[i] - modules[i] * module), 1.0)
-        << (i % 2 ? "space " : "bar ") << i << ": " << runs[i] << " px for " << modules[i]
-        << " modules";
+  QImageReader::setAllocationLimit(512);  // an A4 page at 600 dpi, as Qt counts it
+  for (const int dpi : {200, 300, 600}) {
+    const QString gsFile = dir.filePath(QStringLiteral("gs%1.pbm").arg(dpi));
+    pdfjudge::Run(QStringLiteral("gs"),
+                  {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                   QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pbmraw"),
+                   QStringLiteral("-r%1").arg(dpi), QStringLiteral("-sOutputFile=") + gsFile, pdf});
+    const struct {
+      const char *renderer;
+      QImage page;
+    } rasters[] = {{"Ghostscript", QImage(gsFile)},
+                   {"poppler", Raster(pdf, dpi, QStringLiteral("-mono"), dir)}};
+    const double module = dpi * 3 / 200.0;
+    const double slack = module == std::floor(module) ? 0.0 : 1.0;
+    for (const auto &raster : rasters) {
+      SCOPED_TRACE(std::string(raster.renderer) + " at " + std::to_string(dpi) + " dpi");
+      const QImage page = raster.page.convertToFormat(QImage::Format_Grayscale8);
+      ASSERT_FALSE(page.isNull());
+      const std::vector<std::vector<int>> lines = BarRuns(page, dpi, modules.size());
+      ASSERT_FALSE(lines.empty()) << "no scan line crosses exactly the 30 bars";
+      const std::vector<int> &runs = lines[lines.size() / 2];
+      for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_LE(std::abs(runs[i] - modules[i] * module), slack)
+            << (i % 2 ? "space " : "bar ") << i << ": " << runs[i] << " px for " << modules[i]
+            << " modules";
+    }
+  }
 }
 
 // A page made for a printer of 150 dpi has its bars on that printer's dots,

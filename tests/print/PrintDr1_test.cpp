@@ -124,8 +124,9 @@ TEST(PageStore, GraphicIsAPrivateCopyWithCrossedSizeNames) {
 
 // Where a barcode's grid lands: a module of whole dots, the nearest to
 // scale/96 in and at least one, and the corner on the dot at or before the
-// one asked for; the device truncates inches to dots, so what it makes of
-// the place is read back the same way.
+// one asked for; the device rounds inches to its dots, so what it makes of
+// the place is read back the same way. A module across chosen by the
+// layout (moduleDots) widens the grid's columns, not its rows.
 TEST(BarcodePlace, ModulesOnWholeDotsAndTheCornerOnTheGrid) {
   struct Case {
     int dots;
@@ -149,10 +150,14 @@ TEST(BarcodePlace, ModulesOnWholeDotsAndTheCornerOnTheGrid) {
                    std::to_string(x));
       const TBarcodePlace p = PlaceBarcode(x, y, c.scale, c.dots, QSize(113, 61));
       EXPECT_EQ(p.dotsPerModule, c.module);
-      EXPECT_EQ(static_cast<int>(p.x * c.dots), static_cast<int>(std::floor(x * c.dots + 1e-6)));
-      EXPECT_EQ(static_cast<int>(p.y * c.dots), static_cast<int>(std::floor(y * c.dots + 1e-6)));
-      EXPECT_EQ(static_cast<int>(p.w * c.dots), 113 * c.module);
-      EXPECT_EQ(static_cast<int>(p.h * c.dots), 61 * c.module);
+      EXPECT_EQ(std::lround(p.x * c.dots), static_cast<long>(std::floor(x * c.dots + 1e-6)));
+      EXPECT_EQ(std::lround(p.y * c.dots), static_cast<long>(std::floor(y * c.dots + 1e-6)));
+      EXPECT_EQ(std::lround(p.w * c.dots), 113 * c.module);
+      EXPECT_EQ(std::lround(p.h * c.dots), 61 * c.module);
+      const TBarcodePlace wide = PlaceBarcode(x, y, c.scale, c.dots, QSize(113, 61), 3);
+      EXPECT_EQ(std::lround(wide.w * c.dots), 113 * 3);
+      EXPECT_EQ(std::lround(wide.h * c.dots), 61 * c.module);
+      EXPECT_DOUBLE_EQ(wide.x, p.x);
     }
   // Without a grid: where asked, scale/96 in to the pixel.
   const TBarcodePlace exact = PlaceBarcode(1.25, 0.5, 0.75, 0, QSize(96, 48));

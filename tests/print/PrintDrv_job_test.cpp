@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "LabelCommandReader.h"
 #include "PrintTestSupport.h"
@@ -274,25 +276,28 @@ TEST_F(PrintEnd, PrintDialogRangeAndProgress) {
 // A sheet the printer cannot start while a caller prints directly (its
 // NewPage during the print pass) stops the pass: the document is not
 // delivered with its pages run together, and the printer's reason is shown.
-TEST_F(PrintEnd, ASheetThePrinterCannotStartStopsThePrintPass) {
-  // A PDF file whose second sheet cannot begin, once.
-  class SecondSheetFails : public platform::PdfFileDevice {
-   public:
-    using PdfFileDevice::PdfFileDevice;
+namespace {
+// A PDF file whose second sheet cannot begin, once.
+class SecondSheetFails : public platform::PdfFileDevice {
+ public:
+  using PdfFileDevice::PdfFileDevice;
 
-   protected:
-    bool DeviceOk() override {
-      if (PageNumber() == 2 && !failed_) {
-        failed_ = true;
-        SetError(QStringLiteral("第二页无法开始"));
-        return false;
-      }
-      return true;
+ protected:
+  bool DeviceOk() override {
+    if (PageNumber() == 2 && !failed_) {
+      failed_ = true;
+      SetError(QStringLiteral("第二页无法开始"));
+      return false;
     }
+    return true;
+  }
 
-   private:
-    bool failed_ = false;
-  };
+ private:
+  bool failed_ = false;
+};
+}  // namespace
+
+TEST_F(PrintEnd, ASheetThePrinterCannotStartStopsThePrintPass) {
   UseDevice(std::make_unique<SecondSheetFails>(PdfPath(), 300));
   ASSERT_TRUE(po_->Start());
   RecordPages(1);
@@ -306,6 +311,52 @@ TEST_F(PrintEnd, ASheetThePrinterCannotStartStopsThePrintPass) {
   EXPECT_EQ(boxes_[0].text, QStringLiteral("第二页无法开始"));
   EXPECT_FALSE(Printed()) << "nothing delivered";
   EXPECT_EQ(po_->PagesDelivered(), 0);
+}
+
+// A streamed job (each page to the device as it is finished, written while
+// the next ones are recorded) whose device fails stops recording within a
+// few pages, shows the device's reason once, delivers nothing and does not
+// answer as printed: a document that cannot begin, and a sheet that cannot.
+TEST_F(PrintEnd, AStreamedJobWhoseDeviceFailsStopsAndSaysWhy) {
+  struct Case {
+    const char *name;
+    std::function<std::unique_ptr<platform::PrinterDevice>(const QString &pdf)> device;
+    QString reason;  // empty: whatever the file's reason is
+  };
+  const QString nowhere = dir_.filePath(QStringLiteral("missing/out.pdf"));
+  const Case cases[] = {
+      {"document",
+       [&](const QString &) { return std::make_unique<platform::PdfFileDevice>(nowhere, 300); },
+       QString()},
+      {"second sheet",
+       [](const QString &pdf) { return std::make_unique<SecondSheetFails>(pdf, 300); },
+       QStringLiteral("第二页无法开始")},
+  };
+  constexpr int kPages = 60;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.clear();
+    UseDevice(c.device(PdfPath()));
+    po_->SetStreamPagesToPrinter(true);
+    ASSERT_TRUE(po_->Start());
+    po_->SetFontInfo(kSans);
+    int recorded = 0;
+    for (int i = 1; i <= kPages && po_->PrintingStatus(); ++i) {
+      if (i > 1) po_->NewPage();
+      po_->WriteLine(1, 2, QStringLiteral("body%1").arg(i));
+      recorded = i;
+    }
+    EXPECT_LT(recorded, 10) << "recording goes on only while the device keeps up";
+    EXPECT_FALSE(po_->Quit());
+    ASSERT_EQ(boxes_.size(), 1u);
+    if (!c.reason.isEmpty()) {
+      EXPECT_EQ(boxes_[0].text, c.reason);
+    }
+    EXPECT_FALSE(boxes_[0].text.isEmpty());
+    EXPECT_FALSE(Printed()) << "nothing delivered";
+    EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_EQ(po_->PagesDelivered(), 0);
+  }
 }
 
 // A page list chosen in the print dialog prints exactly those pages, each
