@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -25,7 +26,11 @@ QByteArray LabelConnection::Ask(const QByteArray &, int,
 }
 
 bool LabelConnection::StopAsked() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  // The windows and their cancel buttons live on the program's own thread;
+  // a connection written from a streamed job's thread only waits.
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return stopped_;
+  QCoreApplication::processEvents();
   if (Stop && Stop()) stopped_ = true;
   return stopped_;
 }
@@ -172,9 +177,11 @@ std::unique_ptr<LabelConnection> OpenSocket(const QString &target,
     int r = ::connect(s, a->ai_addr, a->ai_addrlen);
     if (r != 0 && errno == EINPROGRESS) {
       // Waits in short steps for the printer to take the connection.
+      const bool mainThread = QCoreApplication::instance() &&
+                              QThread::currentThread() == QCoreApplication::instance()->thread();
       for (;;) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        if (stop && stop()) {
+        if (mainThread) QCoreApplication::processEvents();
+        if (mainThread && stop && stop()) {
           ::close(s);
           ::freeaddrinfo(found);
           *error = QStringLiteral("打印已取消");

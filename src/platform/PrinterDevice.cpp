@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -764,7 +765,12 @@ std::unique_ptr<LabelConnection> OpenRawQueue(const QString &queue,
     *error = check.cause;
     return nullptr;
   }
-  auto connection = std::make_unique<RawQueueConnection>(queue, stop);
+  // The document is written from a streamed job's thread too, where the
+  // cancel of the windows is not asked (it belongs to the program's thread).
+  auto connection = std::make_unique<RawQueueConnection>(queue, [stop] {
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() && stop && stop();
+  });
   const QString cause = connection->Open();
   if (!cause.isEmpty()) {
     *error = cause;
