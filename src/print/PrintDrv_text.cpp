@@ -43,13 +43,14 @@ void TMWPrintObject::WriteLine(float X, float Y, const QString &Text) {
     x = InchesToPixelsHorizontal(LastXPosition);
   else
     x = LeftMargin;
-  x = std::max(x, GutterLeft);
   if (CurrentTab > 0) x += InchesToPixelsHorizontal(CurrentTab);
 
+  // Text goes where it is asked for, also in the strips a printer cannot
+  // print: there it is cut off by the printer, never moved onto what lies
+  // beside it (a label's top rule onto its first line).
   int y = 0;
   if (Y > -0.01f) {
-    y = std::min(std::max(InchesToPixelsVertical(Y), GutterTop),
-                 TotalPageHeightPixels - GutterBottom);
+    y = InchesToPixelsVertical(Y);
     LastYPosition = Y;
   } else if (Y == -1) {
     if (Recording() && AutoPaging &&

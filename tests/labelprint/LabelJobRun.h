@@ -1,7 +1,9 @@
 #pragma once
 // One label job as the label window runs it without preview (its print
 // object and barcode control settings), written to a PDF file device of
-// `dpi`, for tests that judge the printed page.
+// `dpi` (with unprintable strips, inches, as a printer has them), for tests
+// that judge the printed page.
+#include <QMarginsF>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +15,11 @@
 #include "platform/PrinterDevice.h"
 
 inline void PrintLabelJob(const QString &pdf, int dpi, const QStringList &descriptors,
-                          bool formatOne, const labelprint::LabelJobOptions &options = {}) {
+                          bool formatOne, const labelprint::LabelJobOptions &options = {},
+                          QMarginsF unprintable = QMarginsF()) {
   struct Layout : labelprint::LabelLayout {};
   platform::InstallFontSubstitutions();
-  platform::PdfFileDevice device(pdf, dpi);
+  platform::PdfFileDevice device(pdf, dpi, unprintable);
   TMWPrintObject printObject;
   printObject.SetDevice(&device);
   labelprint::ConfigureLabelPrintObject(printObject);

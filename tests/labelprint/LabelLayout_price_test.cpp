@@ -95,3 +95,32 @@ TEST_F(PriceOnTheLabel, TheSmallestCustomStockPrintsThePriceWhole) {
     EXPECT_EQ(printed, price) << pdfjudge::Run("pdftotext", {"-bbox", pdf, "-"}).toStdString();
   }
 }
+
+// A printer that cannot print the page's edge (unprintable strips of
+// 0.2 in, as office printers report them) prints every word of a label
+// where a PDF without such strips has it: nothing near the edge is pushed
+// inwards onto the next line (the top rule of a roll label or of the
+// three-by-eight sheet would cover the first text line).
+TEST_F(PriceOnTheLabel, PrinterMarginsMoveNothing) {
+  const QMarginsF strips(0.2, 0.2, 0.2, 0.2);
+  for (const char *stockName : {"roll-40x30", "a4-3x8", "a4-4x7"}) {
+    SCOPED_TRACE(stockName);
+    labelprint::LabelJobOptions options;
+    const labelprint::LabelStock *stock = labelprint::FindStock(QString::fromLatin1(stockName));
+    ASSERT_NE(stock, nullptr);
+    options.stock = *stock;
+    const QStringList labels = {"6901028095884;品名:衬衣;产地:本地;单价:28.00",
+                                "6901028095877;品名:裤子;单价:35.50"};
+    const QString free = dir.filePath("free.pdf"), edged = dir.filePath("edged.pdf");
+    PrintLabelJob(free, 300, labels, true, options);
+    PrintLabelJob(edged, 300, labels, true, options, strips);
+    const auto a = pdfjudge::Words(free), b = pdfjudge::Words(edged);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].text, b[i].text);
+      EXPECT_NEAR(a[i].xMin, b[i].xMin, 0.3) << a[i].text.toStdString();
+      EXPECT_NEAR(a[i].yMin, b[i].yMin, 0.3) << a[i].text.toStdString();
+    }
+  }
+}
