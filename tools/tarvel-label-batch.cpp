@@ -4,15 +4,18 @@
 //
 //   tarvel-label-batch [--shop TEXT] [--format one|two]
 //                      [--stock NAME] [--start N] [--offset X,Y]
-//                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer)
+//                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer |
+//                       (--tspl|--zpl) TARGET [--dpi N] [--density N] [--speed N]
+//                       [--media gap[:MM]|mark[:MM]|continuous])
 //                      [FILE|-|--csv FILE]
 //
 // Exit status: 0 printed, 1 a barcode refused (nothing printed), 2 bad
 // arguments or input (no labels, more than 100,000 labels, a line longer
 // than 64 KB), 3 no printer, unknown printer, a printer that did not take
 // the job, a printing service that did not answer within 60 s (the
-// environment variable TARVEL_CUPS_TIMEOUT sets other whole seconds), or a
-// file not written.
+// environment variable TARVEL_CUPS_TIMEOUT sets other whole seconds), a
+// label printer that cannot be reached, does not take the job or reports
+// that it cannot print, or a file not written.
 //
 // Progress goes to standard error over the whole job (labels recorded,
 // pages written), at most once a second, and the job ends with one final
@@ -25,6 +28,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,8 +38,10 @@
 #include "OneLine.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelLayout.h"
+#include "labelprint/LabelPrinters.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
+#include "platform/LabelPrinterDevice.h"
 #include "platform/MemIniFile.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
@@ -72,6 +78,18 @@ const char kUsageText[] =
     "                     below 192 the bars go on whole dots too, for printers of 150 dpi)\n"
     "  --printer NAME     print on this printer\n"
     "  --default-printer  print on the system's default printer\n"
+    "  --tspl TARGET      print on a TSPL label printer, --zpl TARGET on a ZPL II one; TARGET is\n"
+    "                     a file, - (standard output), socket://HOST[:PORT] (port 9100 when\n"
+    "                     not given), a USB printer's device node such as /dev/usb/lp0, or\n"
+    "                     cups:QUEUE (a raw queue); roll stocks only (roll-40x30 by default);\n"
+    "                     --dpi 203 by default\n"
+    "  --density N        darkness of a label printer, 0 to 15 (default 8)\n"
+    "  --speed N          speed of a label printer, 1 to 12 inches per second (default 4)\n"
+    "  --media KIND       gap[:MM] (default, gap 2 mm), mark[:MM] (black mark, 3 mm) or\n"
+    "                     continuous\n"
+    "  --label-printer NAME  print on a label printer added in the settings (its\n"
+    "                     connection, language, resolution, darkness, speed and media;\n"
+    "                     --dpi, --density, --speed and --media go before them)\n"
     "  FILE|-             descriptors to print; standard input when absent or -\n"
     "  --csv FILE         print the records of a CSV file as the record grid prints them\n"
     "                     (a regular file of at most 64 MB)\n"
@@ -92,6 +110,12 @@ struct Options {
   labelprint::LabelJobOptions job;
   int start = 1;
   bool stockList = false;
+  bool stockGiven = false;
+  // A label printer spoken to in its own language; empty target: none.
+  platform::LabelPrinterProfile label;
+  bool labelSettingGiven = false;
+  QString labelPrinter;  // a label printer kept in the settings, by name
+  bool densityGiven = false, speedGiven = false, mediaGiven = false;
 };
 
 int UsageError(const QString &message) {
@@ -135,6 +159,39 @@ int Parse(const QStringList &args, Options &o) {
       if (!ok || o.dpi < 72 || o.dpi > 2400)
         return UsageError(QStringLiteral("--dpi takes a whole number from 72 to 2400"));
       o.dpiGiven = true;
+    } else if (!endOfOptions && (a == QLatin1String("--tspl") || a == QLatin1String("--zpl"))) {
+      if (!value(o.label.target) || o.label.target.isEmpty())
+        return UsageError(QStringLiteral("%1 needs a target (a file, -, socket://HOST[:PORT], a "
+                                         "device node or cups:QUEUE)")
+                              .arg(a));
+      o.label.language = a == QLatin1String("--tspl") ? platform::LabelLanguage::Tspl
+                                                      : platform::LabelLanguage::Zpl;
+      ++targets;
+    } else if (!endOfOptions && a == QLatin1String("--density")) {
+      QString v;
+      bool ok = false;
+      if (value(v)) o.label.density = v.toInt(&ok);
+      if (!ok || o.label.density < 0 || o.label.density > 15)
+        return UsageError(QStringLiteral("--density takes a whole number from 0 to 15"));
+      o.labelSettingGiven = o.densityGiven = true;
+    } else if (!endOfOptions && a == QLatin1String("--speed")) {
+      QString v;
+      bool ok = false;
+      if (value(v)) o.label.speed = v.toInt(&ok);
+      if (!ok || o.label.speed < 1 || o.label.speed > 12)
+        return UsageError(QStringLiteral("--speed takes a whole number from 1 to 12"));
+      o.labelSettingGiven = o.speedGiven = true;
+    } else if (!endOfOptions && a == QLatin1String("--media")) {
+      QString v;
+      if (!value(v) || !labelprint::MediaFromText(v, o.label))
+        return UsageError(
+            QStringLiteral("--media takes gap[:MM], mark[:MM] or continuous (MM from 0 to 25)"));
+      o.labelSettingGiven = o.mediaGiven = true;
+    } else if (!endOfOptions && a == QLatin1String("--label-printer")) {
+      if (!value(o.labelPrinter) || o.labelPrinter.isEmpty())
+        return UsageError(
+            QStringLiteral("--label-printer needs the name of a saved label printer"));
+      ++targets;
     } else if (!endOfOptions && a == QLatin1String("--printer")) {
       if (!value(o.printer) || o.printer.isEmpty())
         return UsageError(QStringLiteral("--printer needs a printer name"));
@@ -149,6 +206,7 @@ int Parse(const QStringList &args, Options &o) {
         o.stockList = true;
       } else if (const labelprint::LabelStock *stock = labelprint::FindStock(v)) {
         o.job.stock = *stock;
+        o.stockGiven = true;
       } else {
         return UsageError(
             QStringLiteral("unknown stock %1 (--stock list prints the names)").arg(v));
@@ -187,16 +245,33 @@ int Parse(const QStringList &args, Options &o) {
     }
     return kDone;
   }
+  const bool labelPrinter = !o.label.target.isEmpty() || !o.labelPrinter.isEmpty();
+  if (labelPrinter) {
+    // A label printer takes one label a page, from a roll.
+    if (!o.stockGiven) {
+      o.job.stock = *labelprint::FindStock(QStringLiteral("roll-40x30"));
+    } else if (!o.job.stock.roll) {
+      return UsageError(
+          QStringLiteral("stock %1 is a sheet: a label printer prints roll stocks only "
+                         "(--stock list prints them)")
+              .arg(o.job.stock.name));
+    }
+    o.label.dpi = o.dpiGiven ? o.dpi : 203;
+  } else if (o.labelSettingGiven) {
+    return UsageError(QStringLiteral("--density, --speed and --media go with --tspl or --zpl"));
+  }
   // Checked once the stock is known, whatever the order of the options.
   if (o.start < 1 || o.start > o.job.stock.CellsPerPage())
     return UsageError(
         QStringLiteral("--start takes a cell from 1 to %1").arg(o.job.stock.CellsPerPage()));
   o.job.startCell = o.start;
   if (targets != 1)
-    return UsageError(QStringLiteral("give exactly one of --pdf, --printer, --default-printer"));
+    return UsageError(QStringLiteral(
+        "give exactly one of --pdf, --printer, --default-printer, --tspl, --zpl, --label-printer"));
   if (inputGiven && !o.csv.isEmpty())
     return UsageError(QStringLiteral("give descriptors or --csv, not both"));
-  if (o.dpiGiven && o.pdf.isEmpty()) return UsageError(QStringLiteral("--dpi goes with --pdf"));
+  if (o.dpiGiven && o.pdf.isEmpty() && !labelPrinter)
+    return UsageError(QStringLiteral("--dpi goes with --pdf, --tspl or --zpl"));
   return -1;
 }
 
@@ -316,6 +391,26 @@ int main(int argc, char **argv) {
     if (!options.formatOne)
       options.formatOne =
           ini.ReadBool(QStringLiteral("falbes"), QStringLiteral("bardformat"), true);
+    if (!options.labelPrinter.isEmpty()) {
+      const auto saved = labelprint::ReadLabelPrinters(ini);
+      const auto found = std::find_if(
+          saved.begin(), saved.end(),
+          [&](const platform::LabelPrinterProfile &p) { return p.name == options.labelPrinter; });
+      if (found == saved.end()) {
+        Say(QStringLiteral("unknown label printer: %1").arg(options.labelPrinter));
+        return kDevice;
+      }
+      // What the command line says goes before what was saved.
+      platform::LabelPrinterProfile profile = *found;
+      if (options.dpiGiven) profile.dpi = options.dpi;
+      if (options.densityGiven) profile.density = options.label.density;
+      if (options.speedGiven) profile.speed = options.label.speed;
+      if (options.mediaGiven) {
+        profile.media = options.label.media;
+        profile.mediaMm = options.label.mediaMm;
+      }
+      options.label = profile;
+    }
   }
 
   // Every message the engine would show in a box goes to standard error.
@@ -341,6 +436,11 @@ int main(int argc, char **argv) {
       options.job.dotsPerInch = options.dpi;
     }
     output = std::make_unique<platform::PdfFileDevice>(options.pdf, options.dpi);
+  } else if (!options.label.target.isEmpty()) {
+    // Standard output that is closed early is a failed write, not the end
+    // of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    output = std::make_unique<platform::LabelPrinterDevice>(options.label);
   } else {
     auto device = std::make_unique<platform::SystemPrinterDevice>();
     if (device->Printers().isEmpty()) {
@@ -437,7 +537,9 @@ int main(int argc, char **argv) {
           .arg(labels == 1 ? QString() : QStringLiteral("s"))
           .arg(pages)
           .arg(pages == 1 ? QString() : QStringLiteral("s"))
-          .arg(options.pdf.isEmpty() ? QStringLiteral("sent to the printer")
-                                     : QStringLiteral("written to ") + options.pdf));
+          .arg(!options.pdf.isEmpty() ? QStringLiteral("written to ") + options.pdf
+               : !options.label.target.isEmpty()
+                   ? QStringLiteral("sent to ") + output->PrinterName()
+                   : QStringLiteral("sent to the printer")));
   return kDone;
 }

@@ -15,6 +15,7 @@
 #include "labelprint/LabelDevice.h"
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/DataAccess.h"
+#include "platform/LabelPrinterDevice.h"
 #include "store/dataUnit1.h"
 
 namespace app {
@@ -85,6 +86,15 @@ void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, in
 bool TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel) {
   const PrintSettings settings = ReadPrintSettings(SettingsFile());
   form.Options = settings.JobOptions(startLabel);
+  if (const platform::LabelPrinterProfile *label = settings.ChosenLabelPrinter()) {
+    // A label printer of the settings: the job gets a device of its own.
+    if (!form.Options.stock.roll) {
+      if (!labelprint::RollStockForLabelPrinter(label->name, form.Options.stock)) return false;
+      form.Options.startCell = 1;
+    }
+    form.UseDevice(std::make_unique<platform::LabelPrinterDevice>(*label));
+    return true;
+  }
   return labelprint::UseChosenPrinter(settings.printer, form.Options.stock);
 }
 

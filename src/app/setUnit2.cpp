@@ -15,6 +15,8 @@
 
 #include "app/NumberBoxes.h"
 #include "labelprint/LabelDevice.h"
+#include "labelprint/LabelPrinters.h"
+#include "platform/LabelPrinterDevice.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 #include "store/myinifiles.h"
@@ -23,6 +25,8 @@ namespace app {
 
 namespace {
 const QString kCustomItem = QStringLiteral("自定义…");
+// The role of the printer list that holds a label printer's name.
+constexpr int kLabelRole = Qt::UserRole + 1;
 
 QDoubleSpinBox *MmBox(const QString &caption, QWidget *parent, double min, double max,
                       double step = 0.1) {
@@ -125,12 +129,170 @@ void TStockForm::OkClick() {
   accept();
 }
 
+// ----------------------------------------------------------- label printer
+
+TLabelPrinterForm::TLabelPrinterForm(const platform::LabelPrinterProfile &start,
+                                     QStringList takenNames, QWidget *parent)
+    : QDialog(parent), taken_(std::move(takenNames)) {
+  setWindowTitle(QStringLiteral("标签打印机"));
+  auto *layout = new QVBoxLayout(this);
+  auto *form = new QFormLayout;
+  form->setLabelAlignment(Qt::AlignRight);
+  NameEdit = new QLineEdit(start.name, this);
+  TargetEdit = new QLineEdit(start.target, this);
+  TargetEdit->setPlaceholderText(
+      QStringLiteral("socket://192.168.1.50、/dev/usb/lp0 或 cups:队列名"));
+  TargetEdit->setMinimumWidth(260);
+  LanguageBox = new QComboBox(this);
+  LanguageBox->addItem(QStringLiteral("TSPL"), int(platform::LabelLanguage::Tspl));
+  LanguageBox->addItem(QStringLiteral("ZPL II"), int(platform::LabelLanguage::Zpl));
+  LanguageBox->setCurrentIndex(LanguageBox->findData(int(start.language)));
+  DpiBox = new QComboBox(this);
+  for (int dpi : labelprint::kLabelPrinterDpis)
+    DpiBox->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
+  DpiBox->setCurrentIndex(std::max(0, DpiBox->findData(start.dpi)));
+  DensityBox = new RangeSpinBox(QStringLiteral("浓度"), 0, 15, this);
+  DensityBox->setValue(start.density);
+  SpeedBox = new RangeSpinBox(QStringLiteral("速度"), 1, 12, this);
+  SpeedBox->setSuffix(QStringLiteral(" 英寸/秒"));
+  SpeedBox->setValue(start.speed);
+  MediaBox = new QComboBox(this);
+  MediaBox->addItem(QStringLiteral("间隙纸"), int(platform::MediaSensing::Gap));
+  MediaBox->addItem(QStringLiteral("黑标纸"), int(platform::MediaSensing::Mark));
+  MediaBox->addItem(QStringLiteral("连续纸"), int(platform::MediaSensing::Continuous));
+  MediaBox->setCurrentIndex(MediaBox->findData(int(start.media)));
+  MediaMmBox = MmBox(QStringLiteral("间隙或黑标"), this, 0, 25);
+  MediaMmBox->setValue(start.mediaMm);
+  MediaMmBox->setEnabled(start.media != platform::MediaSensing::Continuous);
+  connect(MediaBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+    MediaMmBox->setEnabled(MediaBox->currentData().toInt() !=
+                           int(platform::MediaSensing::Continuous));
+  });
+  form->addRow(QStringLiteral("名称："), NameEdit);
+  form->addRow(QStringLiteral("连接："), TargetEdit);
+  form->addRow(QStringLiteral("指令："), LanguageBox);
+  form->addRow(QStringLiteral("分辨率："), DpiBox);
+  form->addRow(QStringLiteral("浓度："), DensityBox);
+  form->addRow(QStringLiteral("速度："), SpeedBox);
+  form->addRow(QStringLiteral("纸张检测："), MediaBox);
+  form->addRow(QStringLiteral("间隙或黑标："), MediaMmBox);
+  layout->addLayout(form);
+  auto *buttons = new QHBoxLayout;
+  OkBtn = new QPushButton(QStringLiteral("确定"), this);
+  CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+  buttons->addStretch(1);
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  layout->addLayout(buttons);
+  connect(OkBtn, &QPushButton::clicked, this, &TLabelPrinterForm::OkClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+platform::LabelPrinterProfile TLabelPrinterForm::Profile() const {
+  platform::LabelPrinterProfile p;
+  p.name = NameEdit->text();
+  p.target = TargetEdit->text().trimmed();
+  p.language = platform::LabelLanguage(LanguageBox->currentData().toInt());
+  p.dpi = DpiBox->currentData().toInt();
+  p.density = DensityBox->value();
+  p.speed = SpeedBox->value();
+  p.media = platform::MediaSensing(MediaBox->currentData().toInt());
+  p.mediaMm = p.media == platform::MediaSensing::Continuous
+                  ? 0.0
+                  : std::round(MediaMmBox->value() * 10.0) / 10.0;
+  return p;
+}
+
+void TLabelPrinterForm::OkClick() {
+  if (!BoxesInRange({DensityBox, SpeedBox, MediaMmBox}, QStringLiteral("请改正后再确定。"))) return;
+  const platform::LabelPrinterProfile p = Profile();
+  QString problem = labelprint::CheckProfile(p);
+  if (problem.isEmpty() && taken_.contains(p.name))
+    problem = QStringLiteral("已经有名为“%1”的标签打印机，请换一个名称。").arg(p.name);
+  if (!problem.isEmpty()) {
+    platform::ShowMessage(problem, QStringLiteral("提示："));
+    return;
+  }
+  accept();
+}
+
+// ------------------------------------------------------------- calibration
+
+TCalibrationForm::TCalibrationForm(const Calibration &current, double pitchMm, int steps,
+                                   QWidget *parent)
+    : QDialog(parent), current_(current), pitch_mm_(pitchMm), steps_(steps) {
+  setWindowTitle(QStringLiteral("输入测量结果"));
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(
+      QStringLiteral(
+          "在校准页上量出中心十字偏离标签中心多少（向右、向下为正，向左、向上填负数）："),
+      this));
+  auto *form = new QFormLayout;
+  form->setLabelAlignment(Qt::AlignRight);
+  // Wider than what is kept, so that a value too large is said, not cut.
+  ShiftXBox = MmBox(QStringLiteral("十字向右偏"), this, -50, 50);
+  ShiftYBox = MmBox(QStringLiteral("十字向下偏"), this, -50, 50);
+  DriftBox = MmBox(QStringLiteral("逐张偏移"), this, -50, 50);
+  form->addRow(QStringLiteral("十字向右偏："), ShiftXBox);
+  form->addRow(QStringLiteral("十字向下偏："), ShiftYBox);
+  form->addRow(steps_ > 0 ? QStringLiteral("最后一张（或最后一行）\n比第一张又向下偏：")
+                          : QStringLiteral("逐张偏移："),
+               DriftBox);
+  DriftBox->setEnabled(steps_ > 0);
+  layout->addLayout(form);
+  auto *buttons = new QHBoxLayout;
+  OkBtn = new QPushButton(QStringLiteral("确定"), this);
+  CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+  buttons->addStretch(1);
+  buttons->addWidget(OkBtn);
+  buttons->addWidget(CancelBtn);
+  layout->addLayout(buttons);
+  connect(OkBtn, &QPushButton::clicked, this, &TCalibrationForm::OkClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+Calibration TCalibrationForm::Result() const {
+  // The printer put the cross that far off: the offset takes it back, and
+  // the drift over the measured pitches becomes a share of each pitch.
+  Calibration c = current_;
+  c.offsetXMm = std::round((current_.offsetXMm - ShiftXBox->value()) * 10.0) / 10.0;
+  c.offsetYMm = std::round((current_.offsetYMm - ShiftYBox->value()) * 10.0) / 10.0;
+  if (steps_ > 0 && pitch_mm_ > 0)
+    c.pitchPercent =
+        std::round((current_.pitchPercent - DriftBox->value() / (steps_ * pitch_mm_) * 100.0) *
+                   1000.0) /
+        1000.0;
+  return c;
+}
+
+void TCalibrationForm::OkClick() {
+  const Calibration c = Result();
+  QString problem;
+  if (std::abs(c.offsetXMm) > kMaxOffsetMm || std::abs(c.offsetYMm) > kMaxOffsetMm)
+    problem = QStringLiteral(
+                  "这样偏移要达到 %1, %2 毫米，超过了 ±%3 毫米：打印机不会偏这么多，"
+                  "请检查是否量错（例如量成了厘米，或量的不是中心十字）。")
+                  .arg(QString::number(c.offsetXMm, 'f', 1), QString::number(c.offsetYMm, 'f', 1),
+                       QString::number(kMaxOffsetMm, 'f', 0));
+  else if (std::abs(c.pitchPercent) > kMaxPitchPercent)
+    problem = QStringLiteral(
+                  "逐张偏移折合间距校正 %1%，超过了 ±%2%：进纸不会差这么多，"
+                  "请检查量的是不是最后一张（或最后一行）比第一张多偏的距离。")
+                  .arg(QString::number(c.pitchPercent, 'f', 2),
+                       QString::number(kMaxPitchPercent, 'f', 0));
+  if (!problem.isEmpty()) {
+    platform::ShowMessage(problem, QStringLiteral("提示："));
+    return;
+  }
+  accept();
+}
+
 // ---------------------------------------------------------------- settings
 
 TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
     : QDialog(parent), settingsFile_(settingsFile) {
   setWindowTitle(QStringLiteral("设置系统"));
-  setFixedSize(436, 301);
+  setFixedSize(436, 372);
   auto *layout = new QVBoxLayout(this);
   PageControl1 = new QTabWidget(this);
   auto *page = new QWidget;
@@ -147,6 +309,16 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
   PrinterBox = new QComboBox(printPage);
   PrinterBox->setMinimumWidth(250);
   printForm->addRow(QStringLiteral("打印机："), PrinterBox);
+  auto *labelButtons = new QHBoxLayout;
+  AddLabelBtn = new QPushButton(QStringLiteral("添加标签打印机…"), printPage);
+  EditLabelBtn = new QPushButton(QStringLiteral("修改…"), printPage);
+  DeleteLabelBtn = new QPushButton(QStringLiteral("删除"), printPage);
+  for (QPushButton *b : {AddLabelBtn, EditLabelBtn, DeleteLabelBtn}) {
+    b->setAutoDefault(false);
+    labelButtons->addWidget(b);
+  }
+  labelButtons->addStretch(1);
+  printForm->addRow(QString(), labelButtons);
   StockBox = new QComboBox(printPage);
   StockBox->setMinimumWidth(250);
   for (const labelprint::LabelStock &s : labelprint::BuiltInStocks())
@@ -157,9 +329,21 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
   OffsetYBox = MmBox(QStringLiteral("上下偏移"), printPage, -kMaxOffsetMm, kMaxOffsetMm);
   printForm->addRow(QStringLiteral("左右偏移："), OffsetXBox);
   printForm->addRow(QStringLiteral("上下偏移："), OffsetYBox);
+  PitchBox =
+      new RangeMmBox(QStringLiteral("间距校正"), -kMaxPitchPercent, kMaxPitchPercent, printPage);
+  PitchBox->setDecimals(3);
+  PitchBox->setSingleStep(0.01);
+  PitchBox->setSuffix(QStringLiteral(" %"));
+  printForm->addRow(QStringLiteral("间距校正："), PitchBox);
+  auto *calibrateButtons = new QHBoxLayout;
   CalibrateBtn = new QPushButton(QStringLiteral("打印校准页"), printPage);
-  CalibrateBtn->setAutoDefault(false);
-  printForm->addRow(QString(), CalibrateBtn);
+  MeasureBtn = new QPushButton(QStringLiteral("输入测量结果…"), printPage);
+  for (QPushButton *b : {CalibrateBtn, MeasureBtn}) {
+    b->setAutoDefault(false);
+    calibrateButtons->addWidget(b);
+  }
+  calibrateButtons->addStretch(1);
+  printForm->addRow(QString(), calibrateButtons);
   PageControl1->addTab(printPage, QStringLiteral("打印设置"));
 
   layout->addWidget(PageControl1, 1);
@@ -176,6 +360,20 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
           [this](int index) { platform::RunGuarded([this, index] { StockChosen(index); }); });
   connect(CalibrateBtn, &QPushButton::clicked, this,
           [this] { platform::RunGuarded([this] { CalibrateClick(); }); });
+  connect(MeasureBtn, &QPushButton::clicked, this,
+          [this] { platform::RunGuarded([this] { MeasureClick(); }); });
+  connect(AddLabelBtn, &QPushButton::clicked, this,
+          [this] { platform::RunGuarded([this] { AddLabelPrinter(); }); });
+  connect(EditLabelBtn, &QPushButton::clicked, this,
+          [this] { platform::RunGuarded([this] { EditLabelPrinter(); }); });
+  connect(DeleteLabelBtn, &QPushButton::clicked, this,
+          [this] { platform::RunGuarded([this] { DeleteLabelPrinter(); }); });
+  connect(PrinterBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+    const bool label = !ChosenLabelName().isEmpty();
+    EditLabelBtn->setEnabled(label);
+    DeleteLabelBtn->setEnabled(label);
+    ShowCalibration();
+  });
 }
 
 void TsetForm2::showEvent(QShowEvent *event) {
@@ -189,15 +387,70 @@ void TsetForm2::showEvent(QShowEvent *event) {
   ShowPrintSettings(print_);
 }
 
-void TsetForm2::ShowPrintSettings(const PrintSettings &s) {
+void TsetForm2::FillPrinters(const QString &labelName) {
+  const QString queue = print_.printer;
   PrinterBox->clear();
   PrinterBox->addItem(QStringLiteral("系统默认打印机"), QString());
   const QStringList queues = platform::Printer().Printers();
   for (const QString &q : queues) PrinterBox->addItem(q, q);
-  if (!s.printer.isEmpty() && !queues.contains(s.printer))
+  if (!queue.isEmpty() && !queues.contains(queue))
     // Kept as chosen: the queue may come back; printing falls back meanwhile.
-    PrinterBox->addItem(QStringLiteral("%1（未找到）").arg(s.printer), s.printer);
-  PrinterBox->setCurrentIndex(std::max(0, PrinterBox->findData(s.printer)));
+    PrinterBox->addItem(QStringLiteral("%1（未找到）").arg(queue), queue);
+  int chosen = std::max(0, PrinterBox->findData(queue));
+  // Label printers keep the queue of the settings as their data, so that
+  // choosing one leaves the queue as it was for the program's other uses.
+  for (const platform::LabelPrinterProfile &p : print_.labelPrinters) {
+    PrinterBox->addItem(QStringLiteral("%1（标签打印机）").arg(p.name), queue);
+    PrinterBox->setItemData(PrinterBox->count() - 1, p.name, kLabelRole);
+    if (p.name == labelName) chosen = PrinterBox->count() - 1;
+  }
+  PrinterBox->setCurrentIndex(chosen);
+  const bool label = !ChosenLabelName().isEmpty();
+  EditLabelBtn->setEnabled(label);
+  DeleteLabelBtn->setEnabled(label);
+}
+
+QString TsetForm2::ChosenLabelName() const {
+  return PrinterBox->currentData(kLabelRole).toString();
+}
+
+void TsetForm2::AddLabelPrinter() {
+  QStringList taken;
+  for (const platform::LabelPrinterProfile &p : print_.labelPrinters) taken << p.name;
+  platform::LabelPrinterProfile start;
+  start.name = QStringLiteral("标签打印机%1").arg(print_.labelPrinters.size() + 1);
+  TLabelPrinterForm form(start, taken, this);
+  if (form.exec() != QDialog::Accepted) return;
+  print_.labelPrinters.push_back(form.Profile());
+  FillPrinters(form.Profile().name);
+}
+
+void TsetForm2::EditLabelPrinter() {
+  const QString name = ChosenLabelName();
+  auto it = std::find_if(print_.labelPrinters.begin(), print_.labelPrinters.end(),
+                         [&](const platform::LabelPrinterProfile &p) { return p.name == name; });
+  if (it == print_.labelPrinters.end()) return;
+  QStringList taken;
+  for (const platform::LabelPrinterProfile &p : print_.labelPrinters)
+    if (p.name != name) taken << p.name;
+  TLabelPrinterForm form(*it, taken, this);
+  if (form.exec() != QDialog::Accepted) return;
+  *it = form.Profile();
+  FillPrinters(it->name);
+}
+
+void TsetForm2::DeleteLabelPrinter() {
+  const QString name = ChosenLabelName();
+  print_.labelPrinters.erase(
+      std::remove_if(print_.labelPrinters.begin(), print_.labelPrinters.end(),
+                     [&](const platform::LabelPrinterProfile &p) { return p.name == name; }),
+      print_.labelPrinters.end());
+  FillPrinters(QString());
+}
+
+void TsetForm2::ShowPrintSettings(const PrintSettings &s) {
+  shown_key_.clear();  // the boxes are filled anew below
+  FillPrinters(s.ChosenLabelPrinter() ? s.labelPrinter : QString());
 
   const int custom = StockBox->count() - 1;
   StockBox->setItemText(custom, s.hasCustomStock ? s.customStock.caption : kCustomItem);
@@ -207,12 +460,15 @@ void TsetForm2::ShowPrintSettings(const PrintSettings &s) {
   stockIndex_ = StockBox->currentIndex();
   OffsetXBox->setValue(s.offsetXMm);
   OffsetYBox->setValue(s.offsetYMm);
+  PitchBox->setValue(s.pitchPercent);
+  shown_key_ = PrintSettings::CalibrationKey(s.printer, ChosenLabelName(), s.stock.name);
 }
 
 void TsetForm2::StockChosen(int index) {
   const int custom = StockBox->count() - 1;
   if (index != custom) {
     stockIndex_ = index;
+    ShowCalibration();
     return;
   }
   TStockForm form(print_.hasCustomStock ? print_.customStock : print_.stock, this);
@@ -224,11 +480,43 @@ void TsetForm2::StockChosen(int index) {
   print_.hasCustomStock = true;
   StockBox->setItemText(custom, print_.customStock.caption);
   stockIndex_ = custom;
+  ShowCalibration();
+}
+
+void TsetForm2::ShowCalibration() {
+  if (shown_key_.isEmpty() || !OffsetXBox || !PitchBox) return;  // not shown yet
+  const PrintSettings s = ChosenPrintSettings();
+  const QString key = PrintSettings::CalibrationKey(s.printer, s.labelPrinter, s.stock.name);
+  if (key == shown_key_) return;
+  // What the boxes show stays with the printer and stock it was for.
+  print_.calibrations[shown_key_] = Calibration{s.offsetXMm, s.offsetYMm, s.pitchPercent};
+  const Calibration c = print_.CalibrationOf(s.printer, s.labelPrinter, s.stock.name);
+  OffsetXBox->setValue(c.offsetXMm);
+  OffsetYBox->setValue(c.offsetYMm);
+  PitchBox->setValue(c.pitchPercent);
+  shown_key_ = key;
+}
+
+void TsetForm2::MeasureClick() {
+  if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再输入。"))) return;
+  const PrintSettings s = ChosenPrintSettings();
+  const labelprint::LabelStock &stock = s.stock;
+  // From the first label of a roll's run to the tenth; from the first row
+  // of a sheet to its last.
+  const int steps = stock.roll ? 9 : std::max(0, stock.rows - 1);
+  TCalibrationForm form(Calibration{s.offsetXMm, s.offsetYMm, s.pitchPercent},
+                        stock.cellHeightMm + stock.gapYMm, steps, this);
+  if (form.exec() != QDialog::Accepted) return;
+  const Calibration c = form.Result();
+  OffsetXBox->setValue(c.offsetXMm);
+  OffsetYBox->setValue(c.offsetYMm);
+  PitchBox->setValue(c.pitchPercent);
 }
 
 PrintSettings TsetForm2::ChosenPrintSettings() const {
   PrintSettings s = print_;
   s.printer = PrinterBox->currentData().toString();
+  s.labelPrinter = ChosenLabelName();
   const QString name = StockBox->currentData().toString();
   if (name == QLatin1String("custom") && print_.hasCustomStock)
     s.stock = print_.customStock;
@@ -236,20 +524,29 @@ PrintSettings TsetForm2::ChosenPrintSettings() const {
     s.stock = *builtIn;
   s.offsetXMm = std::round(OffsetXBox->value() * 10.0) / 10.0;
   s.offsetYMm = std::round(OffsetYBox->value() * 10.0) / 10.0;
+  s.pitchPercent = std::round(PitchBox->value() * 1000.0) / 1000.0;
   return s;
 }
 
 void TsetForm2::CalibrateClick() {
   // The page goes to the printer chosen here, with the stock and offset
   // shown here, so that a new offset can be tried before it is kept.
-  if (!BoxesInRange({OffsetXBox, OffsetYBox}, QStringLiteral("请改正后再打印校准页。"))) return;
+  if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再打印校准页。")))
+    return;
   const PrintSettings s = ChosenPrintSettings();
+  if (const platform::LabelPrinterProfile *label = s.ChosenLabelPrinter()) {
+    labelprint::LabelJobOptions options = s.JobOptions();
+    if (!labelprint::RollStockForLabelPrinter(label->name, options.stock)) return;
+    platform::LabelPrinterDevice device(*label);
+    labelprint::RunCalibrationJob(options, false, &device);
+    return;
+  }
   if (!labelprint::UseChosenPrinter(s.printer, s.JobOptions().stock)) return;
   labelprint::RunCalibrationJob(s.JobOptions(), false);
 }
 
 void TsetForm2::OkClick() {
-  if (!BoxesInRange({OffsetXBox, OffsetYBox}, QStringLiteral("请改正后再确定。"))) return;
+  if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再确定。"))) return;
   {
     store::TMyIniFile ini(settingsFile_);
     ini.WriteString(store::kSettingsSection, store::kShopNameKey, Edit1->text());

@@ -35,6 +35,53 @@ class TStockForm : public QDialog {
   void OkClick();
 };
 
+// "添加标签打印机…" and "修改…": a label printer spoken to in its own
+// language, by its name, connection, language, resolution, darkness, speed
+// and media sensing. "确定" keeps it only when every value can be used and
+// no other label printer has its name.
+class TLabelPrinterForm : public QDialog {
+  Q_OBJECT
+ public:
+  TLabelPrinterForm(const platform::LabelPrinterProfile &start, QStringList takenNames,
+                    QWidget *parent = nullptr);
+  platform::LabelPrinterProfile Profile() const;
+
+  QLineEdit *NameEdit = nullptr, *TargetEdit = nullptr;
+  QComboBox *LanguageBox = nullptr, *DpiBox = nullptr, *MediaBox = nullptr;
+  QSpinBox *DensityBox = nullptr, *SpeedBox = nullptr;
+  QDoubleSpinBox *MediaMmBox = nullptr;
+  QPushButton *OkBtn = nullptr, *CancelBtn = nullptr;
+
+ private:
+  void OkClick();
+  QStringList taken_;
+};
+
+// "输入测量结果…": what the user measured on the calibration page of the
+// chosen printer and stock: how far the centre cross lies right of and
+// below the label's centre, and (optionally) how much further down the cross
+// of label 10 of a roll (or of the last row of a sheet) lies than that of
+// the first. Gives the offset and pitch correction that make up for it;
+// "确定" refuses values past what a printer can plausibly be off by.
+class TCalibrationForm : public QDialog {
+  Q_OBJECT
+ public:
+  // current: the calibration in use while the page was printed; pitchMm the
+  // stock's pitch and steps the pitches from the first to the measured one.
+  TCalibrationForm(const Calibration &current, double pitchMm, int steps,
+                   QWidget *parent = nullptr);
+  Calibration Result() const;
+
+  QDoubleSpinBox *ShiftXBox = nullptr, *ShiftYBox = nullptr, *DriftBox = nullptr;
+  QPushButton *OkBtn = nullptr, *CancelBtn = nullptr;
+
+ private:
+  void OkClick();
+  Calibration current_;
+  double pitch_mm_;
+  int steps_;
+};
+
 class TsetForm2 : public QDialog {
   Q_OBJECT
  public:
@@ -46,10 +93,15 @@ class TsetForm2 : public QDialog {
   QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;  // "确定", "取消"
 
   // Page "打印设置".
-  QComboBox *PrinterBox = nullptr;  // "系统默认打印机" and every installed queue
-  QComboBox *StockBox = nullptr;    // the built-in stocks and "自定义…"
-  QDoubleSpinBox *OffsetXBox = nullptr, *OffsetYBox = nullptr;  // "左右偏移", "上下偏移"
-  QPushButton *CalibrateBtn = nullptr;                          // "打印校准页"
+  // "系统默认打印机", every installed queue and every label printer added.
+  QComboBox *PrinterBox = nullptr;
+  // "添加标签打印机…", "修改…" and "删除" (the last two for a label printer).
+  QPushButton *AddLabelBtn = nullptr, *EditLabelBtn = nullptr, *DeleteLabelBtn = nullptr;
+  QComboBox *StockBox = nullptr;  // the built-in stocks and "自定义…"
+  // "左右偏移", "上下偏移" and "间距校正" of the printer and stock chosen.
+  QDoubleSpinBox *OffsetXBox = nullptr, *OffsetYBox = nullptr, *PitchBox = nullptr;
+  QPushButton *CalibrateBtn = nullptr;  // "打印校准页"
+  QPushButton *MeasureBtn = nullptr;    // "输入测量结果…"
 
   // The printing settings as the page shows them now.
   PrintSettings ChosenPrintSettings() const;
@@ -61,10 +113,23 @@ class TsetForm2 : public QDialog {
   void OkClick();
   void StockChosen(int index);
   void CalibrateClick();
+  void MeasureClick();
+  // Keeps what the boxes show for the printer and stock they were showing,
+  // and shows what is kept for those chosen now.
+  void ShowCalibration();
+  void AddLabelPrinter();
+  void EditLabelPrinter();
+  void DeleteLabelPrinter();
+  // The label printer chosen in the printer list; empty for a queue.
+  QString ChosenLabelName() const;
+  // Fills the printer list again, choosing the label printer of that name
+  // (or, when empty, the queue of the settings).
+  void FillPrinters(const QString &labelName);
   void ShowPrintSettings(const PrintSettings &settings);
   QString settingsFile_;
   PrintSettings print_;  // as read, with the custom stock entered here
   int stockIndex_ = 0;   // the stock chosen before "自定义…"
+  QString shown_key_;    // the printer and stock the calibration boxes show
 };
 
 }  // namespace app

@@ -66,8 +66,31 @@ bool UseChosenPrinter(const QString &queue, const LabelStock &stock) {
   return true;
 }
 
-void RunCalibrationJob(const LabelJobOptions &options, bool preview) {
+bool RollStockForLabelPrinter(const QString &printerName, LabelStock &stock) {
+  if (stock.roll) return true;
+  const LabelStock *roll = nullptr;
+  QStringList rolls;
+  for (const LabelStock &s : BuiltInStocks())
+    if (s.roll) {
+      if (!roll) roll = &s;
+      rolls << StockDisplayName(s);
+    }
+  if (!roll) return false;
+  if (!platform::Ask(QStringLiteral("标签纸“%1”是整张的纸，标签打印机“%2”只能打印卷筒标签（%3）。"
+                                    "改用“%4”打印吗？（其他卷筒标签可在“打印设置”中选择。）")
+                         .arg(StockDisplayName(stock), printerName,
+                              rolls.join(QStringLiteral("、")), StockDisplayName(*roll)),
+                     QStringLiteral("提示："), QStringLiteral("改用卷筒标签"),
+                     QStringLiteral("取消")))
+    return false;
+  stock = *roll;
+  return true;
+}
+
+void RunCalibrationJob(const LabelJobOptions &options, bool preview,
+                       platform::PrinterDevice *device) {
   TMWPrintObject p;
+  if (device) p.SetDevice(device);
   // Without a printer the page is previewed, and can be saved as a PDF file.
   NoPrinterPreview virtualDevice(p, true);
   const bool shown = preview || virtualDevice.Active();
@@ -80,7 +103,12 @@ void RunCalibrationJob(const LabelJobOptions &options, bool preview) {
   p.SetOrientation(poPortrait);
   if (!p.Start()) return;
   try {
-    DrawCalibrationPage(p, options);
+    // A roll gets a run of ten labels, numbered, to measure its drift on.
+    const int labels = options.stock.roll ? 10 : 1;
+    for (int n = 1; n <= labels; ++n) {
+      if (n > 1) p.NewPage();
+      DrawCalibrationPage(p, options, options.stock.roll ? n : 0);
+    }
   } catch (...) {
     p.Abort();
     throw;

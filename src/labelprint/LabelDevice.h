@@ -43,8 +43,16 @@ class NoPrinterPreview {
 // stays as it is. False when the user chose 取消.
 bool UseChosenPrinter(const QString &queue, const LabelStock &stock = DefaultStock());
 
-// The calibration page of the options' stock as a job of its own: printed,
+// A label printer prints roll labels only: for a sheet stock the user is
+// told so and offered the first roll stock (the others are chosen in the
+// settings); true with `stock` a roll stock, false when the user chose 取消.
+bool RollStockForLabelPrinter(const QString &printerName, LabelStock &stock);
+
+// The calibration page of the options' stock (for a roll, a run of ten
+// labels numbered 1 to 10) as a job of its own: printed,
 // or previewed (with "存为PDF") when asked or when no printer is installed.
-void RunCalibrationJob(const LabelJobOptions &options, bool preview);
+// On `device` when given (a label printer), else on the program's printer.
+void RunCalibrationJob(const LabelJobOptions &options, bool preview,
+                       platform::PrinterDevice *device = nullptr);
 
 }  // namespace labelprint

@@ -225,6 +225,7 @@ void LabelLayout::RunBatch() {
   LabelsPrinted = 0;
   JobStarted = false;
   JobStarted = StartLabelJob();
+  CurrentPage = 0;
   // Labels laid out when each page was finished.
   std::vector<int> pageEnds;
   const LabelStock &stock = Options.stock;
@@ -270,6 +271,7 @@ void LabelLayout::RunBatch() {
       r = 0;
       pageEnds.push_back(k + 1);
       MWPrintObject1->NewPage();
+      ++CurrentPage;
     }
     if (OnLabelDone) OnLabelDone(k + 1, count);
     // The progress window shows the share recorded, painted at once (and
@@ -294,7 +296,8 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   TMWPrintObject &p = *MWPrintObject1;
   LabelGeometry g = GeometryOf(c, r);
   // The printer's offset moves the whole label.
-  const double dx = Options.offsetXMm / 25.4, dy = Options.offsetYMm / 25.4;
+  const double dx = Options.offsetXMm / 25.4,
+               dy = Options.offsetYMm / 25.4 + PitchShift(Options, r, CurrentPage);
   g.x0 += dx;
   g.xt += dx;
   g.xr += dx;
@@ -371,11 +374,18 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   p.WriteLine(g.x0, yd + 0.13, kRuleText);
 }
 
-CellBox CellOf(const LabelJobOptions &o, int column, int row) {
+double PitchShift(const LabelJobOptions &o, int row, int page) {
   const LabelStock &s = o.stock;
-  return CellBox{(s.leftMm + column * (s.cellWidthMm + s.gapXMm) + o.offsetXMm) / 25.4,
-                 (s.topMm + row * (s.cellHeightMm + s.gapYMm) + o.offsetYMm) / 25.4,
-                 s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
+  const int steps = s.roll ? page : row;
+  return steps * (s.cellHeightMm + s.gapYMm) * o.pitchPercent / 100.0 / 25.4;
+}
+
+CellBox CellOf(const LabelJobOptions &o, int column, int row, int page) {
+  const LabelStock &s = o.stock;
+  return CellBox{
+      (s.leftMm + column * (s.cellWidthMm + s.gapXMm) + o.offsetXMm) / 25.4,
+      (s.topMm + row * (s.cellHeightMm + s.gapYMm) + o.offsetYMm) / 25.4 + PitchShift(o, row, page),
+      s.cellWidthMm / 25.4, s.cellHeightMm / 25.4};
 }
 
 int BarcodeDotGrid(const LabelJobOptions &o, const platform::PrinterDevice &device) {
@@ -436,7 +446,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
                                    int r) {
   TMWPrintObject &p = *MWPrintObject1;
   p.SetMeasure(mtInches);
-  const CellBox cell = CellOf(Options, c, r);
+  const CellBox cell = CellOf(Options, c, r, CurrentPage);
   const double scale = std::min(cell.w / 2.0, cell.h / 1.6);
   const int rulePoints = ScaledPoints(8, scale), textPoints = ScaledPoints(8, scale),
             pricePoints = ScaledPoints(9, scale), footPoints = ScaledPoints(6, scale),
@@ -658,12 +668,15 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   p.SetFontSize(8);
 }
 
-void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
+void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options, int labelNumber) {
   const LabelStock &stock = options.stock;
   p.SetMeasure(mtInches);
   p.SetPenColor(clBlack);
   const double mm = 1.0 / 25.4;
-  const double dx = options.offsetXMm * mm, dy = options.offsetYMm * mm;
+  // A label of a roll's run is moved by the run's pitch correction too.
+  const int page = stock.roll && labelNumber > 0 ? labelNumber - 1 : 0;
+  const double dx = options.offsetXMm * mm,
+               dy = options.offsetYMm * mm + (stock.roll ? PitchShift(options, 0, page) : 0.0);
   auto line = [&](double x1, double y1, double x2, double y2) {
     p.DrawLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                static_cast<float>(y2), 1);
@@ -671,13 +684,17 @@ void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
   // Cell outlines, and a cross of 6 mm on each cell's top-left corner.
   for (int r = 0; r < stock.rows; ++r)
     for (int c = 0; c < stock.columns; ++c) {
-      const CellBox b = CellOf(options, c, r);
+      const CellBox b = CellOf(options, c, r, page);
       line(b.x, b.y, b.x + b.w, b.y);
       line(b.x + b.w, b.y, b.x + b.w, b.y + b.h);
       line(b.x + b.w, b.y + b.h, b.x, b.y + b.h);
       line(b.x, b.y + b.h, b.x, b.y);
       line(b.x - 3 * mm, b.y, b.x + 3 * mm, b.y);
       line(b.x, b.y - 3 * mm, b.x, b.y + 3 * mm);
+      // The cross whose shift the user measures, at the cell's centre.
+      const double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+      line(cx - 3 * mm, cy, cx + 3 * mm, cy);
+      line(cx, cy - 3 * mm, cx, cy + 3 * mm);
     }
   // Rulers from the page corner along the top and left edges: a tick each
   // millimetre, longer each 5, numbered each 10.
@@ -691,6 +708,18 @@ void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
     if (t % 10 == 0 && t > 0 && t + 4 < pageW)
       p.WriteLine(static_cast<float>(x + 0.3 * mm), static_cast<float>(dy + 3.0 * mm),
                   QString::number(t));
+  }
+  // Ticks without numbers along the bottom and right edges, from the same
+  // corner: whatever the printer cuts off, two edges still show.
+  for (int t = 0; t <= static_cast<int>(pageW); ++t) {
+    const double x = t * mm + dx;
+    const double len = (t % 10 == 0 ? 4.0 : t % 5 == 0 ? 2.5 : 1.5) * mm;
+    line(x, pageH * mm + dy - len, x, pageH * mm + dy);
+  }
+  for (int t = 0; t <= static_cast<int>(pageH); ++t) {
+    const double y = t * mm + dy;
+    const double len = (t % 10 == 0 ? 4.0 : t % 5 == 0 ? 2.5 : 1.5) * mm;
+    line(pageW * mm + dx - len, y, pageW * mm + dx, y);
   }
   for (int t = 0; t <= static_cast<int>(pageH); ++t) {
     const double y = t * mm + dy;
@@ -721,6 +750,16 @@ void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options) {
   for (const QString &line : caption) {
     p.WriteLine(static_cast<float>(left), static_cast<float>(y), FittedText(p, line, room));
     y += p.GetLineHeightInches();
+  }
+  // A label of a run, numbered below the centre cross, so that the drift
+  // can be measured on the tenth.
+  if (labelNumber > 0) {
+    const CellBox b = CellOf(options, 0, 0, page);
+    p.SetFontSize(10);
+    p.SetFontStyle(platform::fsBold);
+    p.WriteLine(static_cast<float>(b.x + b.w / 2 + 2 * mm),
+                static_cast<float>(b.y + b.h / 2 + 1 * mm), QString::number(labelNumber));
+    p.SetFontStyle(0);
   }
   p.SetFontSize(8);
 }

@@ -37,11 +37,15 @@ struct LabelGeometry {
 LabelGeometry GeometryOf(int column, int row);
 
 // One cell of a stock, in inches from the page's top-left corner, the
-// job's offset included.
+// job's offset included, and its pitch correction: by its row on a sheet,
+// by `page` (from 0) on a roll.
 struct CellBox {
   double x, y, w, h;
 };
-CellBox CellOf(const LabelJobOptions &options, int column, int row);
+CellBox CellOf(const LabelJobOptions &options, int column, int row, int page = 0);
+// How far the pitch correction moves the cell of that row, or that page of
+// a roll, down; inches.
+double PitchShift(const LabelJobOptions &options, int row, int page);
 
 // The dot grid the job's barcodes are placed on (see
 // LabelJobOptions::dotsPerInch) when printed on the device; 0 for exact
@@ -53,9 +57,13 @@ int BarcodeDotGrid(const LabelJobOptions &options, const platform::PrinterDevice
 void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
 
 // One page for measuring a printer's offset, on a started job: each cell's
-// outline, a cross at each cell's top-left corner and millimetre rulers
-// along the top and left edges. The job's offset moves it like the labels.
-void DrawCalibrationPage(TMWPrintObject &printObject, const LabelJobOptions &options);
+// outline, a cross at each cell's top-left corner and one at its centre,
+// millimetre rulers along the top and left edges and ticks along the
+// bottom and right ones. The job's offset moves it like the labels.
+// labelNumber > 0: the page is that label of a run of them, its number
+// printed below the centre cross; the run's pitch correction moves it.
+void DrawCalibrationPage(TMWPrintObject &printObject, const LabelJobOptions &options,
+                         int labelNumber = 0);
 
 // Raises a to z only; every other character stays as it is.
 QString UpperLatin(const QString &text);
@@ -86,6 +94,8 @@ class LabelLayout {
   // While the batch runs: the index of the label being laid out; and whether
   // the job could start (no printer, for one, stops it).
   int CurrentLabel = -1;
+  // While the batch runs: the page being laid out, from 0.
+  int CurrentPage = 0;
   bool JobStarted = false;
   // After the batch: how many labels, from the first, reached the printer
   // or the file (all of them after a preview; after a cancel of a direct

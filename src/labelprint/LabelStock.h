@@ -53,6 +53,10 @@ struct LabelJobOptions {
   int startCell = 1;       // 1 .. stock.CellsPerPage(): first page only
   double offsetXMm = 0.0;  // -10.0 .. 10.0, positive moves right
   double offsetYMm = 0.0;  // -10.0 .. 10.0, positive moves down
+  // How much the printer's feed differs from the stock's pitch, in percent
+  // of the pitch (-2.0 .. 2.0): each label of a roll, or each row of a
+  // sheet, is moved down that share of a pitch more than the one before.
+  double pitchPercent = 0.0;
   // Barcode bars on whole device dots of this many per inch: -1 the
   // printer's own resolution (none for a PDF file of 192 dpi or more, which
   // keeps exact shapes),

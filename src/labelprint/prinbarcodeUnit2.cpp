@@ -7,6 +7,7 @@
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelDevice.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PrinterDevice.h"
 
 namespace labelprint {
 
@@ -48,6 +49,11 @@ TpribarcodeForm2::~TpribarcodeForm2() {
   // A batch stopped by a refused barcode leaves its job open; end it here so
   // that its progress window and pages go with this window.
   if (PrintObject && PrintObject->PrintingStatus()) PrintObject->Abort();
+}
+
+void TpribarcodeForm2::UseDevice(std::unique_ptr<platform::PrinterDevice> device) {
+  Device = std::move(device);
+  PrintObject->SetDevice(Device.get());
 }
 
 void TpribarcodeForm2::showEvent(QShowEvent *event) {

@@ -11,6 +11,10 @@
 
 class QPushButton;
 
+namespace platform {
+class PrinterDevice;
+}
+
 namespace labelprint {
 
 class TpribarcodeForm2 : public QDialog, public LabelLayout {
@@ -24,7 +28,13 @@ class TpribarcodeForm2 : public QDialog, public LabelLayout {
   QPushButton *BitBtn2 = nullptr;         // "取消"
   platform::Picture Image2Picture{0, 0};  // hidden scratch picture, 344 x 142 when drawn
   QTimer *Timer1 = nullptr;
+  // A device of the window's own for its job (a label printer), given to
+  // the print object; it outlives the print object. Empty: the program's
+  // printer.
+  std::unique_ptr<platform::PrinterDevice> Device;
   std::unique_ptr<TMWPrintObject> PrintObject;
+  // Gives the job its own device.
+  void UseDevice(std::unique_ptr<platform::PrinterDevice> device);
 
   void BitBtn4Click();
   // "取消" (also Esc and closing the window): while the batch runs it asks

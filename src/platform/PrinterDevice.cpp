@@ -8,12 +8,14 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "platform/Canvas.h"
 #include "platform/ExactPageBox.h"
+#include "platform/LabelConnection.h"
 #include "platform/SafeFile.h"
 
 namespace platform {
@@ -62,7 +64,7 @@ bool PrinterDevice::BeginDoc(const QString &title) {
   if (painter_) return false;
   last_error_.clear();
   cancelled_ = false;
-  QPagedPaintDevice *device = BeginDevice(title);
+  QPaintDevice *device = BeginDevice(title);
   if (!device) {
     if (last_error_.isEmpty())
       SetError(QStringLiteral("打印机“%1”无法开始打印。").arg(PrinterName()));
@@ -76,7 +78,6 @@ bool PrinterDevice::BeginDoc(const QString &title) {
   }
   painter_ = std::move(painter);
   canvas_ = std::make_unique<platform::Canvas>(painter_.get());
-  device_ = device;
   page_number_ = 1;
   return true;
 }
@@ -85,8 +86,9 @@ bool PrinterDevice::NewPage() {
   if (!painter_ || pages_ended_) return false;
   if (!DeviceOk()) return false;
   if (canvas_) canvas_->FlushText();  // text held for the page goes on it
-  if (!device_->newPage()) {
-    SetError(QStringLiteral("打印机“%1”无法开始新的一页。").arg(PrinterName()));
+  if (!TurnPage(*painter_)) {
+    if (last_error_.isEmpty())
+      SetError(QStringLiteral("打印机“%1”无法开始新的一页。").arg(PrinterName()));
     return false;
   }
   if (OnPageDone) OnPageDone(page_number_);
@@ -108,7 +110,6 @@ bool PrinterDevice::EndPainter() {
   pages_ended_ = false;
   pages_written_ = false;
   painter_.reset();
-  device_ = nullptr;
   page_number_ = 0;
   return ended;
 }
@@ -455,49 +456,73 @@ QSizeF SystemPrinterDevice::QueuePaperMm() {
   return AskQueue(link, QueueName(PrinterName())).paperMm;
 }
 
+namespace {
+// Why a queue cannot take a job now (gone, taking no jobs, stopped, a
+// scheduler that does not answer), in words for the user; empty when it can.
+struct QueueCheck {
+  QString cause;
+  bool cancelled = false;
+};
+
+QueueCheck CheckQueueOf(const QString &printer, const std::function<bool()> &stop) {
+  QueueCheck check;
+  SchedulerLink link(stop);
+  if (!link.Http()) {
+    check.cause = QStringLiteral("打印服务没有运行或无法连接");
+    return check;
+  }
+  const QueueState state = AskQueue(link, QueueName(printer));
+  if (!state.answered) {
+    check.cancelled = link.Stopped();
+    check.cause = link.Stopped()    ? QStringLiteral("打印已取消")
+                  : link.TimedOut() ? link.Silence()
+                                    : CupsReason();
+    return check;
+  }
+  if (!state.found) {
+    const ipp_status_t status = cupsLastError();
+    check.cause = status == IPP_STATUS_ERROR_NOT_FOUND
+                      ? QStringLiteral("打印队列不存在（可能已被删除）")
+                      : CupsReason();
+    return check;
+  }
+  if (!state.accepting) {
+    check.cause = state.message.isEmpty()
+                      ? QStringLiteral("打印队列不接受新的打印任务")
+                      : QStringLiteral("打印队列不接受新的打印任务（%1）").arg(state.message);
+    return check;
+  }
+  // A stopped queue would take the job and hold it: the labels would come
+  // out whenever it is started again, after the user has printed them anew.
+  if (state.stopped)
+    check.cause = state.message.isEmpty()
+                      ? QStringLiteral("打印队列已暂停（停用）")
+                      : QStringLiteral("打印队列已暂停（停用）：%1").arg(state.message);
+  return check;
+}
+}  // namespace
+
 bool SystemPrinterDevice::CheckQueue() {
   if (PrinterName().isEmpty()) {
     SetError(QStringLiteral("打印机没有安装."));
     return false;
   }
-  SchedulerLink link(CancelRequested);
-  if (!link.Http()) {
-    SetError(Failure(QStringLiteral("打印服务没有运行或无法连接")));
-    return false;
+  const QueueCheck check = CheckQueueOf(PrinterName(), CancelRequested);
+  if (check.cause.isEmpty()) return true;
+  if (check.cancelled) {
+    SetCancelled();
+    SetError(QStringLiteral("打印已取消。"));
+  } else {
+    SetError(Failure(check.cause));
   }
-  const QueueState state = AskQueue(link, QueueName(PrinterName()));
-  if (!state.answered) {
-    if (link.Stopped()) SetCancelled();
-    SetError(link.Stopped()    ? QStringLiteral("打印已取消。")
-             : link.TimedOut() ? Failure(link.Silence())
-                               : Failure(CupsReason()));
-    return false;
-  }
-  if (!state.found) {
-    const ipp_status_t status = cupsLastError();
-    SetError(Failure(status == IPP_STATUS_ERROR_NOT_FOUND
-                         ? QStringLiteral("打印队列不存在（可能已被删除）")
-                         : CupsReason()));
-    return false;
-  }
-  if (!state.accepting) {
-    SetError(Failure(state.message.isEmpty()
-                         ? QStringLiteral("打印队列不接受新的打印任务")
-                         : QStringLiteral("打印队列不接受新的打印任务（%1）").arg(state.message)));
-    return false;
-  }
-  // A stopped queue would take the job and hold it: the labels would come
-  // out whenever it is started again, after the user has printed them anew.
-  if (state.stopped) {
-    SetError(Failure(state.message.isEmpty()
-                         ? QStringLiteral("打印队列已暂停（停用）")
-                         : QStringLiteral("打印队列已暂停（停用）：%1").arg(state.message)));
-    return false;
-  }
-  return true;
+  return false;
 }
 
-QPagedPaintDevice *SystemPrinterDevice::BeginDevice(const QString &title) {
+bool SystemPrinterDevice::TurnPage(QPainter &) {
+  return writer_->newPage();
+}
+
+QPaintDevice *SystemPrinterDevice::BeginDevice(const QString &title) {
   if (!CheckQueue()) return nullptr;
   // The document is spooled to a nameless file of its own and sent whole
   // when it ends; nothing is left in the temporary folder whatever happens.
@@ -661,6 +686,99 @@ bool SystemPrinterDevice::EndDevice() {
   return sent;
 }
 
+// ------------------------------------------------------- raw label queue
+
+namespace {
+// The commands of a label printer as one raw document of a queue: nothing
+// filters them, the printer gets the bytes as they were written.
+class RawQueueConnection : public LabelConnection {
+ public:
+  RawQueueConnection(const QString &queue, const std::function<bool()> &stop)
+      : queue_(queue), link_(stop) {}
+  ~RawQueueConnection() override {
+    if (job_ > 0 && !finished_) CancelJob(queue_, job_);
+  }
+  using LabelConnection::Write;
+
+  // Creates the job and opens its document; the cause when it cannot.
+  QString Open() {
+    if (!link_.Http()) return QStringLiteral("打印服务没有运行或无法连接");
+    ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 queue_.Uri().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "tarvel labels");
+    ipp_t *response = link_.Do(request);
+    if (response) {
+      if (ipp_attribute_t *id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+        job_ = ippGetInteger(id, 0);
+      ippDelete(response);
+    }
+    if (job_ <= 0) return Unanswered();
+    link_.Restart();
+    if (cupsStartDocument(link_.Http(), queue_.name.constData(), job_, "tarvel labels",
+                          CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+      return Unanswered();
+    return QString();
+  }
+
+  bool Write(const char *data, qint64 size) override {
+    link_.Restart();
+    if (cupsWriteRequestData(link_.Http(), data, size_t(size)) != HTTP_STATUS_CONTINUE)
+      return Fail(Unanswered());
+    return true;
+  }
+  bool Finish() override {
+    link_.Restart();
+    const ipp_status_t finished = cupsFinishDocument(link_.Http(), queue_.name.constData());
+    if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) return Fail(Unanswered());
+    finished_ = true;
+    return true;
+  }
+  void Drop() override {
+    if (job_ > 0 && !finished_) CancelJob(queue_, job_);
+    job_ = 0;
+  }
+
+ private:
+  QString Unanswered() {
+    if (link_.Stopped()) {
+      stopped_ = true;
+      return QStringLiteral("打印已取消");
+    }
+    if (link_.TimedOut()) return link_.Silence();
+    return CupsReason();
+  }
+
+  QueueName queue_;
+  SchedulerLink link_;
+  int job_ = 0;
+  bool finished_ = false;
+};
+}  // namespace
+
+std::unique_ptr<LabelConnection> OpenRawQueue(const QString &queue,
+                                              const std::function<bool()> &stop, QString *error) {
+  const QueueCheck check = CheckQueueOf(queue, stop);
+  if (!check.cause.isEmpty()) {
+    *error = check.cause;
+    return nullptr;
+  }
+  // The document is written from a streamed job's thread too, where the
+  // cancel of the windows is not asked (it belongs to the program's thread).
+  auto connection = std::make_unique<RawQueueConnection>(queue, [stop] {
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() && stop && stop();
+  });
+  const QString cause = connection->Open();
+  if (!cause.isEmpty()) {
+    *error = cause;
+    return nullptr;
+  }
+  return connection;
+}
+
 // ---------------------------------------------------------------- PDF file
 
 PdfFileDevice::PdfFileDevice(QString fileName, int resolution, QMarginsF unprintableInches)
@@ -742,7 +860,11 @@ int PdfFileDevice::LogicalDpiY() const {
   return resolution_;
 }
 
-QPagedPaintDevice *PdfFileDevice::BeginDevice(const QString &title) {
+bool PdfFileDevice::TurnPage(QPainter &) {
+  return writer_->newPage();
+}
+
+QPaintDevice *PdfFileDevice::BeginDevice(const QString &title) {
   file_ = std::make_unique<SafeFile>(file_name_);
   if (!file_->open(QIODevice::WriteOnly)) {
     SetError(file_->errorString());
@@ -796,7 +918,7 @@ QString VirtualPrinterDevice::PrinterName() const {
   return QStringLiteral("虚拟打印机");
 }
 
-QPagedPaintDevice *VirtualPrinterDevice::BeginDevice(const QString &) {
+QPaintDevice *VirtualPrinterDevice::BeginDevice(const QString &) {
   SetError(QStringLiteral("打印机没有安装."));
   return nullptr;
 }

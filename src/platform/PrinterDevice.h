@@ -25,6 +25,7 @@
 #include <memory>
 
 class QPainter;
+class QPaintDevice;
 class QPagedPaintDevice;
 class QPrinter;
 class QPdfWriter;
@@ -123,6 +124,10 @@ class PrinterDevice {
   void AbortDoc();
   // Why the last document call failed, a message naming the printer or file.
   const QString &LastError() const { return last_error_; }
+  // What the user is told of a document that was cancelled part way: how
+  // much of it the printer has already taken; empty when the device cannot
+  // say (a document of a queue or file is delivered whole or not at all).
+  virtual QString DeliveryNote() const { return QString(); }
   // Why Printers() is empty when it is not that none is installed (a
   // printing service that does not answer); empty otherwise.
   virtual QString NoPrinterReason() const { return QString(); }
@@ -147,8 +152,12 @@ class PrinterDevice {
 
  protected:
   // The paint device of a document about to begin, with the title set;
-  // nullptr with SetError called when it cannot begin.
-  virtual QPagedPaintDevice *BeginDevice(const QString &title) = 0;
+  // nullptr with SetError called when it cannot begin. A paged device (a
+  // PDF writer) or a page image of the device's own.
+  virtual QPaintDevice *BeginDevice(const QString &title) = 0;
+  // Ends the page drawn and starts the next one on the same painter; false
+  // with SetError called when the page could not be finished.
+  virtual bool TurnPage(QPainter &painter) = 0;
   // After the painter has ended: delivers the document; false with
   // SetError called when it was not delivered.
   virtual bool EndDevice() { return true; }
@@ -168,7 +177,6 @@ class PrinterDevice {
   bool pages_ended_ = false;  // EndPages has ended the painter
   bool pages_written_ = false;
   std::unique_ptr<platform::Canvas> canvas_;
-  QPagedPaintDevice *device_ = nullptr;
   int page_number_ = 0;
 };
 
@@ -214,7 +222,8 @@ class SystemPrinterDevice : public PrinterDevice {
   QSizeF QueuePaperMm() override;
 
  protected:
-  QPagedPaintDevice *BeginDevice(const QString &title) override;
+  QPaintDevice *BeginDevice(const QString &title) override;
+  bool TurnPage(QPainter &painter) override;
   bool EndDevice() override;
   void AbortDevice() override;
   bool DeviceOk() override;
@@ -259,7 +268,8 @@ class PdfFileDevice : public PrinterDevice {
   const QString &FileName() const { return file_name_; }
 
  protected:
-  QPagedPaintDevice *BeginDevice(const QString &title) override;
+  QPaintDevice *BeginDevice(const QString &title) override;
+  bool TurnPage(QPainter &painter) override;
   bool EndDevice() override;
   void AbortDevice() override;
   bool DeviceOk() override;
@@ -291,7 +301,7 @@ class VirtualPrinterDevice : public PdfFileDevice {
   bool StandsInForPrinter() const override { return true; }
 
  protected:
-  QPagedPaintDevice *BeginDevice(const QString &title) override;
+  QPaintDevice *BeginDevice(const QString &title) override;
 };
 
 // The program's printer, like the one printer object of the desktop

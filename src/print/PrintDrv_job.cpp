@@ -683,6 +683,10 @@ bool TMWPrintObject::PrintFromPreview() {
   deliveredPages_ = delivered ? printed : 0;
   if (!delivered && !(cancelled && savingPdf_) && !printer.Cancelled())
     platform::ShowMessage(printer.LastError());
+  if (delivered && cancelled) {
+    const QString note = printer.DeliveryNote();
+    if (!note.isEmpty()) platform::ShowMessage(note);
+  }
   return delivered;
 }
 

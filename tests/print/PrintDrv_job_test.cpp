@@ -16,8 +16,10 @@
 #include <functional>
 #include <memory>
 
+#include "LabelCommandReader.h"
 #include "PrintTestSupport.h"
 #include "platform/Canvas.h"
+#include "platform/LabelPrinterDevice.h"
 #include "print/PrintDr2.h"
 #include "print/PrintDrv.h"
 
@@ -430,6 +432,60 @@ TEST_F(PrintEnd, CancelDuringThePrintPassKeepsThePagesSent) {
   EXPECT_EQ(boxes_[0].caption, QStringLiteral("提示："));
   EXPECT_FALSE(cancelled) << "a cancel of the print pass is not a cancel of the job";
   EXPECT_EQ(PdfInfo(PdfPath(), QStringLiteral("Pages")), QStringLiteral("4"));
+}
+
+// A label printer takes the pages one by one: a cancel stops after the page
+// being sent, and the user is told how many labels the printer has.
+TEST_F(PrintEnd, CancelOnALabelPrinterSaysHowManyLabelsWent) {
+  platform::LabelPrinterProfile profile;
+  profile.name = QStringLiteral("柜台标签机");
+  profile.target = dir_.filePath(QStringLiteral("job.tspl"));
+  UseDevice(std::make_unique<platform::LabelPrinterDevice>(profile));
+  po_->SetShowProgress(true);
+  po_->OnFirstPage = [&](QObject *) {
+    QObject::connect(po_->ProgressBar->PrintBar, &QProgressBar::valueChanged, [&](int v) {
+      if (v == 40)  // after label 4 of 10, the user presses Cancel
+        QMetaObject::invokeMethod(po_->ProgressBar->CancelBtn, "click", Qt::QueuedConnection);
+    });
+  };
+  ASSERT_TRUE(po_->Start());
+  RecordPages(10);
+  EXPECT_TRUE(po_->Quit());
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("放异打印吗？"));
+  EXPECT_EQ(boxes_[1].text,
+            QStringLiteral("打印已取消：已向标签打印机“柜台标签机”发送 4 张标签。"));
+  QFile file(profile.target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const labelreader::Job job = labelreader::ReadTspl(file.readAll(), 203);
+  EXPECT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+  EXPECT_EQ(job.labels.size(), 4);
+  EXPECT_EQ(job.TotalLabels(), 4);
+}
+
+// The same when the labels stream to the printer as they are laid out (a
+// print without preview, cancelled from the label window, which then says
+// how many went): the pages delivered are the labels the printer has.
+TEST_F(PrintEnd, CancelOfAStreamedLabelJobDeliversTheLabelsFinished) {
+  platform::LabelPrinterProfile profile;
+  profile.target = dir_.filePath(QStringLiteral("job.zpl"));
+  profile.language = platform::LabelLanguage::Zpl;
+  UseDevice(std::make_unique<platform::LabelPrinterDevice>(profile));
+  po_->SetShowProgress(true);
+  po_->SetShowCancelBtn(true);
+  po_->SetPreview(false);
+  po_->SetStreamPagesToPrinter(true);
+  ASSERT_TRUE(po_->Start());
+  RecordPages(6);
+  po_->ProgressBar->CancelBtn->click();
+  ASSERT_FALSE(po_->PrintingStatus());
+  po_->Quit();
+  QFile file(profile.target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const labelreader::Job job = labelreader::ReadZpl(file.readAll());
+  EXPECT_TRUE(job.error.isEmpty()) << job.error.toStdString();
+  EXPECT_GE(job.TotalLabels(), 5);
+  EXPECT_EQ(po_->PagesDelivered(), job.TotalLabels());
 }
 
 TEST_F(PrintEnd, CancelWhileRecordingPrintsNothing) {

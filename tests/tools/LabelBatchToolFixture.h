@@ -25,7 +25,9 @@ class LabelBatchToolFixture : public ::testing::Test {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("CUPS_SERVER", dir.filePath("no-cups.sock"));  // never the machine's printers
+    // Never the machine's printers: a scheduler socket that leads nowhere,
+    // or the test's own scheduler.
+    env.insert("CUPS_SERVER", cupsServer.isEmpty() ? dir.filePath("no-cups.sock") : cupsServer);
     p.setProcessEnvironment(env);
     p.start(tool, args);
     p.write(input);
@@ -37,4 +39,5 @@ class LabelBatchToolFixture : public ::testing::Test {
   }
   QTemporaryDir dir;
   QString tool;
+  QString cupsServer;  // the socket of a private scheduler the test started
 };
