@@ -35,6 +35,8 @@ verdict() {
   local line=$1 least=$2
   echo "$line"
   $check || return 0
+  # A code refused by name (too wide for its cell) is no misread.
+  if grep -q 'refused' <<<"$line" && [ "$least" = 0 ]; then return 0; fi
   local read misread
   read=$(sed -n 's/.*read \([0-9]*\) misread.*/\1/p' <<<"$line")
   misread=$(sed -n 's/.*misread \([0-9]*\) .*/\1/p' <<<"$line")
@@ -225,14 +227,22 @@ print_queue() {  # queue stock dpi
   local q=$1 stock=$2 dpi=$3
   for sym in ean13 code128; do
     rm -f "$work/out/$q.ras"
-    "$tool" --shop 测试商店 --format one --stock "$stock" --printer "$q" "$work/$sym.txt" >/dev/null 2>&1 || true
-    for _ in $(seq 600); do [ -e "$work/out/$q.ras" ] && [ -z "$(lpstat -o "$q" 2>/dev/null)" ] && break; sleep 0.5; done
+    local status=0
+    "$tool" --shop 测试商店 --format one --stock "$stock" --printer "$q" "$work/$sym.txt" >/dev/null 2>&1 || status=$?
     local result="no job arrived"
+    if [ "$status" = 1 ]; then  # the tool refused a code, by name
+      local least=280
+      if [ "$sym" = code128 ] && [ "$dpi" = 150 ]; then least=0; fi
+      verdict "$(row "CUPS raster queue (gstoraster)" "$stock" "$dpi" "$sym" "refused: a code too wide for its cell")" "$least"
+      continue
+    fi
+    for _ in $(seq 600); do [ -e "$work/out/$q.ras" ] && [ -z "$(lpstat -o "$q" 2>/dev/null)" ] && break; sleep 0.5; done
     [ -e "$work/out/$q.ras" ] && result=$("$judge" --stock "$stock" --dpi "$dpi" --expect "$work/$sym.txt" "$work/out/$q.ras" 2>/dev/null)
-    # A Code 128 of 10 characters has 145 modules: at 150 dpi (2 dots a
-    # module, 1/75 in) it is wider than the 2 in cell, and on the 40 mm roll
-    # at 203 dpi only 1 dot a module fits, which no scanner takes; such
-    # labels must not misread, but need not read.
+    # A Code 128 of 9 or 10 characters has 123 or 145 modules: at 150 dpi
+    # (2 dots a module, 1/75 in) it is wider than the 2 in cell and the job
+    # is refused (above), and on the 40 mm roll at 203 dpi only 1 dot a
+    # module fits, which no scanner takes; such labels must not misread,
+    # but need not read.
     local least=280
     if [ "$sym" = code128 ] && { [ "$dpi" = 150 ] || [ "$stock" = roll-40x30 ]; }; then least=0; fi
     verdict "$(row "CUPS raster queue (gstoraster)" "$stock" "$dpi" "$sym" "$result")" "$least"

@@ -9,6 +9,7 @@
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
 #include "platform/Canvas.h"
+#include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
 #include "platform/PrinterDevice.h"
@@ -99,16 +100,31 @@ TBarcodeModules ModulesOf(const barcode::BarDrawing &drawing, QSize size, QPoint
 // its rows stopping at the cell bottom. On a printer (dots > 0) each module
 // is a whole number of dots, the nearest to 1/96 in, and the corner is on a
 // dot; otherwise the grid keeps its 96 pixels to the inch.
+// A code whose bars and right quiet zone (quietModules) would pass the
+// cell's right edge (cellRight, inches) is refused, naming it: printed, it
+// would run into the next label, and a scanner would read neither.
 void WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double top,
-                  double cellBottom, int dots) {
+                  double cellBottom, double cellRight, int quietModules, const QString &code,
+                  int dots) {
   p.SetMeasure(mtInches);
   // Where the picture goes on screen pixels.
   const float xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
   const float ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
+  int barsRight = 0;
+  for (const QRect &bar : modules.bars) barsRight = std::max(barsRight, bar.right() + 1);
   if (dots > 0) {
     const TBarcodePlace place = PlaceBarcode(xs, ys, 1.0, dots, modules.size, modules.moduleDots);
     modules.shownRows =
         static_cast<int>(std::floor((cellBottom - place.y) * dots - 0.5) / place.dotsPerModule);
+    const double module =
+        double(modules.moduleDots > 0 ? modules.moduleDots : place.dotsPerModule) / dots;
+    if (place.x + (barsRight + quietModules) * module > cellRight + 1e-6)
+      throw platform::Exception(
+          platform::ErrorKind::BadInput,
+          QStringLiteral("条码“%1”太长，标签太窄：在 %2 dpi 的打印机上它的条纹超出标签的右边。"
+                         "请用较短的条码，或换用较宽的标签纸。")
+              .arg(code)
+              .arg(dots));
   } else {
     modules.shownRows = p.InchesToPixelsVertical(cellBottom) - p.InchesToPixelsVertical(top);
   }
@@ -326,7 +342,8 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options, p.Device());
   if (!Image2->IsEmpty()) {
     Barcode2.moduleDots = PdfEanModuleDots(dots, p.Device(), BarCode1->BarType());
-    WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, dots);
+    WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, g.x0 + 2.0,
+                 BarCode1->BarType() == barcode::bcCodeEAN13 ? 7 : 10, BarCode1->BarCode(), dots);
     p.SetMeasure(mtInches);
     if (hasPrice) {
       p.SetFontSize(9);

@@ -82,6 +82,31 @@ TEST_F(LabelBatchTool, RefusedBarcodeNamesItsLineAndKeepsTheOldFile) {
   EXPECT_EQ(QDir(dir.path()).entryList({".keep.pdf*"}, QDir::Hidden | QDir::Files), QStringList{});
 }
 
+// A Code 128 of nine characters has 123 modules: at 1/100 in (a PDF for
+// any printer) it fits the 2 in cell with its quiet zones; at 2 dots of a
+// 150 dpi printer (1/75 in) it would run into the next label, so it is
+// refused by name and nothing is written. The barcodes that fit are printed
+// and read.
+TEST_F(LabelBatchTool, ACodeWiderThanItsCellIsRefusedByName) {
+  const QByteArray input = "6901028095884;品名:衬衣;单价:1.50\nW0E5NZ4K8;品名:裤子;单价:2.50\n";
+  struct Case {
+    const char *dpi;
+    int status;
+  } cases[] = {{"600", 0}, {"203", 0}, {"150", 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const QString pdf = dir.filePath(QStringLiteral("w%1.pdf").arg(c.dpi));
+    const Result r = Run({"--pdf", pdf, "--dpi", c.dpi}, input);
+    EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+    if (c.status == 0) {
+      EXPECT_EQ(pdfjudge::Pages(pdf), 1);
+      continue;
+    }
+    EXPECT_TRUE(r.err.contains("line 2: 条码“W0E5NZ4K8”太长，标签太窄")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+  }
+}
+
 TEST_F(LabelBatchTool, BadArgumentsAndInputExitTwo) {
   const QString pdf = dir.filePath("x.pdf");
   const QStringList cases[] = {
