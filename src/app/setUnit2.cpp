@@ -28,6 +28,19 @@ const QString kCustomItem = QStringLiteral("自定义…");
 // The role of the printer list that holds a label printer's name.
 constexpr int kLabelRole = Qt::UserRole + 1;
 
+// A dialog's 确定 and 取消 at the right of a row of their own at the foot of
+// `layout`; 取消 closes the dialog unanswered.
+void AddOkCancel(QDialog &dialog, QBoxLayout &layout, QPushButton *&ok, QPushButton *&cancel) {
+  auto *buttons = new QHBoxLayout;
+  ok = new QPushButton(QStringLiteral("确定"), &dialog);
+  cancel = new QPushButton(QStringLiteral("取消"), &dialog);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout.addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
 QDoubleSpinBox *MmBox(const QString &caption, QWidget *parent, double min, double max,
                       double step = 0.1) {
   auto *box = new RangeMmBox(caption, min, max, parent);
@@ -74,15 +87,8 @@ TStockForm::TStockForm(const labelprint::LabelStock &start, QWidget *parent) : Q
   }
   grid->addWidget(Roll, 5, 0, 1, 4);
   layout->addLayout(grid);
-  auto *buttons = new QHBoxLayout;
-  OkBtn = new QPushButton(QStringLiteral("确定"), this);
-  CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
-  layout->addLayout(buttons);
+  AddOkCancel(*this, *layout, OkBtn, CancelBtn);
   connect(OkBtn, &QPushButton::clicked, this, &TStockForm::OkClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   PageWidth->setValue(start.pageWidthMm);
   PageHeight->setValue(start.pageHeightMm);
@@ -177,15 +183,8 @@ TLabelPrinterForm::TLabelPrinterForm(const platform::LabelPrinterProfile &start,
   form->addRow(QStringLiteral("纸张检测："), MediaBox);
   form->addRow(QStringLiteral("间隙或黑标："), MediaMmBox);
   layout->addLayout(form);
-  auto *buttons = new QHBoxLayout;
-  OkBtn = new QPushButton(QStringLiteral("确定"), this);
-  CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
-  layout->addLayout(buttons);
+  AddOkCancel(*this, *layout, OkBtn, CancelBtn);
   connect(OkBtn, &QPushButton::clicked, this, &TLabelPrinterForm::OkClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 platform::LabelPrinterProfile TLabelPrinterForm::Profile() const {
@@ -240,15 +239,8 @@ TCalibrationForm::TCalibrationForm(const Calibration &current, double pitchMm, i
                DriftBox);
   DriftBox->setEnabled(steps_ > 0);
   layout->addLayout(form);
-  auto *buttons = new QHBoxLayout;
-  OkBtn = new QPushButton(QStringLiteral("确定"), this);
-  CancelBtn = new QPushButton(QStringLiteral("取消"), this);
-  buttons->addStretch(1);
-  buttons->addWidget(OkBtn);
-  buttons->addWidget(CancelBtn);
-  layout->addLayout(buttons);
+  AddOkCancel(*this, *layout, OkBtn, CancelBtn);
   connect(OkBtn, &QPushButton::clicked, this, &TCalibrationForm::OkClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 Calibration TCalibrationForm::Result() const {

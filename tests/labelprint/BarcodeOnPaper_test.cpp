@@ -47,6 +47,18 @@ QImage Raster(const QString &pdf, int dpi, const QString &mode, QTemporaryDir &d
   return image;
 }
 
+// Page one of a PDF rasterised one bit a dot by Ghostscript, whose fill
+// rule (every dot a shape touches) is that of printers' raster filters.
+QImage GsRaster(const QString &pdf, int dpi, QTemporaryDir &dir) {
+  const QString file = dir.filePath(QStringLiteral("gs%1.pbm").arg(dpi));
+  pdfjudge::Run(QStringLiteral("gs"),
+                {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                 QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pbmraw"),
+                 QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                 QStringLiteral("-r%1").arg(dpi), QStringLiteral("-sOutputFile=") + file, pdf});
+  return QImage(file);
+}
+
 QStringList Scan(const QString &file) {
   QStringList found;
   const QString out =
@@ -218,15 +230,10 @@ TEST(BarcodeOnPaper, ADefaultPdfHasModulesOfWholeDotsOfCommonPrinters) {
   ASSERT_EQ(modules.size(), 59u);
   QImageReader::setAllocationLimit(512);  // an A4 page at 600 dpi, as Qt counts it
   for (const int dpi : {200, 300, 600}) {
-    const QString gsFile = dir.filePath(QStringLiteral("gs%1.pbm").arg(dpi));
-    pdfjudge::Run(QStringLiteral("gs"),
-                  {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                   QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pbmraw"),
-                   QStringLiteral("-r%1").arg(dpi), QStringLiteral("-sOutputFile=") + gsFile, pdf});
     const struct {
       const char *renderer;
       QImage page;
-    } rasters[] = {{"Ghostscript", QImage(gsFile)},
+    } rasters[] = {{"Ghostscript", GsRaster(pdf, dpi, dir)},
                    {"poppler", Raster(pdf, dpi, QStringLiteral("-mono"), dir)}};
     const double module = dpi * 3 / 200.0;
     const double slack = module == std::floor(module) ? 0.0 : 1.0;
@@ -257,15 +264,10 @@ TEST(BarcodeOnPaper, BarsKeepTheirDotsUnderBothFillRules) {
   PrintLabelJob(pdf, 150, {code + QStringLiteral(";编号:1;品名:衬衣;单价:1.50")}, true);
   const std::vector<int> modules = EanModules(code);
   const int dpi = 150, dotsPerModule = 2;
-  const QString gsFile = dir.filePath(QStringLiteral("gs.pbm"));
-  pdfjudge::Run(QStringLiteral("gs"),
-                {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                 QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pbmraw"),
-                 QStringLiteral("-r%1").arg(dpi), QStringLiteral("-sOutputFile=") + gsFile, pdf});
   const struct {
     const char *renderer;
     QImage page;
-  } rasters[] = {{"Ghostscript", QImage(gsFile)},
+  } rasters[] = {{"Ghostscript", GsRaster(pdf, dpi, dir)},
                  {"poppler", Raster(pdf, dpi, QStringLiteral("-mono"), dir)}};
   for (const auto &raster : rasters) {
     const QImage page = raster.page.convertToFormat(QImage::Format_Grayscale8);
