@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "store/LabelCsv.h"
+#include "store/ShopTables.h"
 
 namespace store {
 
@@ -100,6 +101,12 @@ void TDataModule2::DataModuleCreate() {
   if (!ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("printzan")))
     AddColumnWithDefault(QStringLiteral("Labeldemo"), QStringLiteral("printzan integer default 0"),
                          QStringLiteral("printzan=0"));
+  // The price history and print log: a file that cannot take them (read
+  // only, say) still opens; what needs them then says why it cannot run.
+  try {
+    EnsureShopTables(BenDataBase);
+  } catch (...) {
+  }
 }
 
 void TDataModule2::JVUibQuexe1(const QString &sql) {
