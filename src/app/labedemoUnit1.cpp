@@ -27,6 +27,8 @@
 #include "app/Artwork.h"
 #include "barcode/pBarCode.h"
 #include "platform/MessageBoxes.h"
+#include "store/PriceChange.h"
+#include "store/RecordSearch.h"
 #include "store/dataUnit1.h"
 #include "store/myinifiles.h"
 
@@ -145,6 +147,7 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   FormCreate();
   SetUpRecordCommands();
   SetUpPrintOptions();
+  SetUpShopCommands();
 }
 
 TlabedemoForm1::~TlabedemoForm1() {
@@ -593,8 +596,10 @@ void TlabedemoForm1::TreeView1Click() {
       BitBtn2->setEnabled(true);
       RefreshTemplateNode(node);
       DrawTemplatePicture(NodeTemplateLines(node));
-      break;
+      return;
   }
+  // A search or filter in force keeps the grid on what it found.
+  if (RecordFilterActive()) ApplyRecordFilter();
 }
 
 void TlabedemoForm1::CenterDesignImage() {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/DataGrid.h"
@@ -33,6 +34,11 @@ class QTreeWidgetItem;
 
 namespace store {
 class TDataModule2;
+class RecordSearch;
+struct PriceChangeRow;
+}  // namespace store
+namespace platform {
+class ScanCapture;
 }
 namespace labelprint {
 class TpribarcodeForm2;
@@ -79,14 +85,18 @@ class TlabedemoForm1 : public QMainWindow {
   struct MarkedRecord {
     qint64 id;
     int labelsEnd;
+    QString barcode, price;  // as printed, for the print log
   };
   // The descriptors of the marked records from the current row on, and the
   // records they came from; the marks are left as they are.
   void CollectGridLabels(QStringList &list, int defaultCopies,
                          std::vector<MarkedRecord> *marked = nullptr);
   // Clears, in one transaction, the marks of the records whose labels are
-  // all among the first `labelsPrinted` of the job.
-  void ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted);
+  // all among the first `labelsPrinted` of the job, and writes in the same
+  // transaction the print log: each record with the labels of it printed,
+  // the printer (or "PDF", "预览：…") and the stock.
+  void ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted,
+                       const QString &target = QString(), const QString &stock = QString());
   // Print commands: "打印预览" and "直接打印" print the marked records,
   // "打印标签" the selected template.
   void BitBtn15Click();
@@ -116,8 +126,38 @@ class TlabedemoForm1 : public QMainWindow {
   void SetUpPrintOptions();
   void UpdateStartLabelRange();
   bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
+  // Where a finished job went, for the print log: the printer's name, "PDF",
+  // or "预览：" before it for a job shown in the preview.
+  static QString JobTarget(const labelprint::TpribarcodeForm2 &form);
   RangeSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
   RangeSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
+
+  // Shop work (labedemoUnit1_find.cpp, labedemoUnit1_prices.cpp): "查找"
+  // over the whole catalogue (Ctrl+F, Esc clears), the filter "变价未打印"
+  // and "全部标记", scans, "价格记录…", "批量调价…" and "撤销调价".
+  void SetUpShopCommands();
+  // The grid shows what the find box and the filter ask for, or the
+  // selected node's records when they ask for nothing.
+  void ApplyRecordFilter();
+  bool RecordFilterActive() const;
+  void ClearFind();
+  void MarkAllClick();
+  void ScanReceived(const QString &code);
+  void PriceHistoryClick();
+  void BulkPriceClick();
+  void UndoPriceClick();
+  // The records a bulk change may act on: IDs with name and price line.
+  struct PricedRecord {
+    qint64 id;
+    QString name, price;
+  };
+  QLineEdit *FindEdit = nullptr;       // "查找"
+  QCheckBox *ChangedFilter = nullptr;  // "变价未打印"
+  QPushButton *MarkAllButton = nullptr, *HistoryButton = nullptr, *BulkPriceButton = nullptr,
+              *UndoPriceButton = nullptr;
+  QLabel *FindCount = nullptr;
+  QAction *ScanCaptureAction = nullptr, *ScanAskAction = nullptr;
+  platform::ScanCapture *Scanner = nullptr;
 
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();
@@ -228,6 +268,19 @@ class TlabedemoForm1 : public QMainWindow {
   bool treeFitPending_ = false;
   QHash<QString, int> textWidths_;  // of node texts in treeFont_
   QFont treeFont_;
+  // Shop work: the search over the catalogue, the tree nodes marked for its
+  // hits, and the last bulk price change with the price history it ended at.
+  std::unique_ptr<store::RecordSearch> search_;
+  std::vector<qint64> foundIds_;
+  QStringList findTerms_;
+  QList<QTreeWidgetItem *> markedNodes_;
+  QHash<qint64, QTreeWidgetItem *> nodeOfId_;
+  bool nodeMapStale_ = true;
+  std::vector<store::PriceChangeRow> lastBulk_;
+  qint64 lastBulkHistory_ = -1;
+  QTreeWidgetItem *NodeOfRecord(qint64 id);
+  void MarkTreeHits();
+  void SelectNodeOfCurrentRecord();
 };
 
 // A record's copy count ("打印数量") is a whole number from 0 to this.

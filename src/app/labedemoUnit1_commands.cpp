@@ -21,12 +21,14 @@
 #include "app/setUnit2.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
+#include "labelprint/LabelStock.h"
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/Exception.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
+#include "store/ShopTables.h"
 #include "store/dataUnit1.h"
 #include "store/myinifiles.h"
 
@@ -475,7 +477,10 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
         lines, NoSeparator(q.AsString(QStringLiteral("danjain"))));
     const qint64 printzan = CopyCount(q);
     AddCopies(list, s, printzan > 0 ? printzan : defaultCopies);
-    if (marked) marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size())});
+    if (marked)
+      marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size()),
+                         q.AsString(QStringLiteral("barcode")),
+                         q.AsString(QStringLiteral("danjain"))});
   }
 }
 
@@ -519,7 +524,8 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   if (ApplyPrintSettings(form, StartLabel2->value())) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.
-  ClearPrintMarks(marked, form.LabelsPrinted);
+  ClearPrintMarks(marked, form.LabelsPrinted, JobTarget(form),
+                  labelprint::StockDisplayName(form.Options.stock));
   // The next job starts on a fresh sheet once this one used the sheet.
   if (form.LabelsPrinted > 0) StartLabel2->setValue(1);
   ReturnFocus();
@@ -557,6 +563,23 @@ void TlabedemoForm1::BitBtn9Click() {
   if (ApplyPrintSettings(form, StartLabel1->value())) {
     form.exec();
     if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
+    // The template's labels go into the print log as its record's.
+    if (form.LabelsPrinted > 0) {
+      const QStringList printed = NodeTemplateLines(node);
+      platform::Connection &db = dm_.BenDataBase;
+      db.StartTransaction();
+      try {
+        store::LogPrintedRecords(
+            db,
+            {{NodeId(node), form.LabelsPrinted, labelprint::TemplateLineValue(printed.value(0)),
+              labelprint::TemplateLineValue(printed.value(7))}},
+            JobTarget(form), labelprint::StockDisplayName(form.Options.stock));
+        db.Commit();
+      } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        throw;
+      }
+    }
   }
   ReturnFocus();
 }

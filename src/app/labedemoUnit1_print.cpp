@@ -13,9 +13,11 @@
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
 #include "labelprint/LabelDevice.h"
+#include "labelprint/LabelStock.h"
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/DataAccess.h"
 #include "platform/LabelPrinterDevice.h"
+#include "store/ShopTables.h"
 #include "store/dataUnit1.h"
 
 namespace app {
@@ -55,11 +57,19 @@ void TlabedemoForm1::UpdateStartLabelRange() {
     if (box) box->SetAllowedRange(1, cells);  // a larger value is refused when it is used
 }
 
-void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted) {
+void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted,
+                                     const QString &target, const QString &stock) {
   QStringList ids;
-  for (const MarkedRecord &record : marked)
+  std::vector<store::PrintedRecord> printed;
+  int labelsStart = 0;
+  for (const MarkedRecord &record : marked) {
     if (record.labelsEnd <= labelsPrinted) ids << QString::number(record.id);
-  if (ids.isEmpty()) return;
+    // What reached the printer of this record's labels: all, some or none.
+    const int copies = std::clamp(labelsPrinted, labelsStart, record.labelsEnd) - labelsStart;
+    if (copies > 0) printed.push_back({record.id, copies, record.barcode, record.price});
+    labelsStart = record.labelsEnd;
+  }
+  if (ids.isEmpty() && printed.empty()) return;
   // One transaction: one commit and its syncs for the whole job, not one a
   // record.
   platform::Connection &db = dm_.BenDataBase;
@@ -70,6 +80,7 @@ void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, in
       db.Execute(QStringLiteral("update Labeldemo set yesprn=%1 where ID in (%2)")
                      .arg(QStringLiteral("'") + platform::WriteBoolean(false) + QStringLiteral("'"),
                           ids.mid(at, kIdsPerStatement).join(QLatin1Char(','))));
+    store::LogPrintedRecords(db, printed, target, stock);
     db.Commit();
   } catch (...) {
     if (db.InTransaction()) db.Rollback();
@@ -81,6 +92,11 @@ void TlabedemoForm1::ClearPrintMarks(const std::vector<MarkedRecord> &marked, in
     q.Open();
     q.First();
   }
+}
+
+QString TlabedemoForm1::JobTarget(const labelprint::TpribarcodeForm2 &form) {
+  const QString name = form.Device ? form.Device->PrinterName() : platform::Printer().PrinterName();
+  return form.FPreview ? QStringLiteral("预览：") + name : name;
 }
 
 bool TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel) {
