@@ -48,7 +48,10 @@ void ScanCapture::Release() {
 
 bool ScanCapture::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::MouseButtonPress && !held_.empty() && !replaying_) Release();
+  // Keys held back go before a click or a text an input method commits.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::InputMethod) && !held_.empty() &&
+      !replaying_)
+    Release();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
   if (!Watches(watched)) return false;
   auto *key = static_cast<QKeyEvent *>(event);
