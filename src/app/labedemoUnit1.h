@@ -278,6 +278,9 @@ class TlabedemoForm1 : public QMainWindow {
   bool nodeMapStale_ = true;
   std::vector<store::PriceChangeRow> lastBulk_;
   qint64 lastBulkHistory_ = -1;
+  // Every record found (also those beyond the ones the grid shows), as the
+  // bulk price change takes them.
+  std::vector<PricedRecord> FindResultRecords();
   QTreeWidgetItem *NodeOfRecord(qint64 id);
   void MarkTreeHits();
   void SelectNodeOfCurrentRecord();

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -40,6 +42,9 @@ const QString kScanAskKey = QStringLiteral("askcopies");
 // Nodes of single records are marked in the tree up to this many hits;
 // beyond, only their categories.
 constexpr int kMostMarkedNodes = 1000;
+// The grid shows at most this many finds (the first, in stored order): each
+// key answers at once however many records hold what was typed so far.
+constexpr size_t kMostShownFinds = 500;
 
 QString Quoted(const QString &value) {
   return QLatin1Char('\'') + platform::SqlText(value) + QLatin1Char('\'');
@@ -61,15 +66,18 @@ int RowOfId(const platform::Query &q, qint64 id) {
 }
 
 // Puts the IDs into the temporary table the grid's query reads them from.
-void FillFindHits(platform::Connection &db, const std::vector<qint64> &ids) {
-  db.Execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS FindHits (ID INTEGER PRIMARY KEY)"));
+void FillFindHits(platform::Connection &db, const std::vector<qint64> &ids,
+                  const QString &table = QStringLiteral("FindHits")) {
+  db.Execute(
+      QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY)").arg(table));
   sqlite3 *h = db.Handle();
   db.Execute(QStringLiteral("BEGIN"));
   try {
-    db.Execute(QStringLiteral("DELETE FROM temp.FindHits"));
+    db.Execute(QStringLiteral("DELETE FROM temp.%1").arg(table));
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(h, "INSERT INTO temp.FindHits(ID) VALUES (?)", -1, &s, nullptr) ==
-        SQLITE_OK) {
+    const QByteArray insert =
+        QStringLiteral("INSERT INTO temp.%1(ID) VALUES (?)").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(h, insert.constData(), -1, &s, nullptr) == SQLITE_OK) {
       for (qint64 id : ids) {
         sqlite3_bind_int64(s, 1, id);
         sqlite3_step(s);
@@ -88,6 +96,12 @@ void FillFindHits(platform::Connection &db, const std::vector<qint64> &ids) {
 
 void TlabedemoForm1::SetUpShopCommands() {
   search_ = std::make_unique<store::RecordSearch>(dm_.BenDataBase);
+  // The texts of every record are read while the user looks at the window.
+  QTimer::singleShot(0, this, [this] {
+    if (search_ && dm_.BenDataBase.Connected()) search_->StartReading();
+  });
+  // Nodes are all of one height: a category of thousands opens at once.
+  TreeView1->setUniformRowHeights(true);
   // Copies sort as numbers, prices by the number in their line.
   {
     std::vector<platform::GridColumn> columns = FlatduDBGrid1->Model()->Columns();
@@ -238,14 +252,24 @@ void TlabedemoForm1::ApplyRecordFilter() {
     ShowRecordsOf(TreeView1->currentItem());
   } else {
     QStringList where;
+    const bool changed = ChangedFilter->isChecked();
+    bool cut = false;
     if (!text.isEmpty()) {
       foundIds_ = search_->Find(text);
-      FillFindHits(dm_.BenDataBase, foundIds_);
+      // Cut to the shown share only when nothing else narrows them down.
+      cut = !changed && foundIds_.size() > kMostShownFinds;
+      FillFindHits(dm_.BenDataBase,
+                   cut ? std::vector<qint64>(foundIds_.begin(), foundIds_.begin() + kMostShownFinds)
+                       : foundIds_);
       where << QStringLiteral("ID IN (SELECT ID FROM temp.FindHits)");
     }
-    if (ChangedFilter->isChecked()) where << store::ChangedSinceLastPrintCondition();
+    if (changed) where << store::ChangedSinceLastPrintCondition();
     Select(QStringLiteral("select * from Labeldemo where ") + where.join(QStringLiteral(" and ")));
     FindCount->setText(QStringLiteral("%1 条").arg(q.RecordCount()));
+    if (cut)
+      FindCount->setText(QStringLiteral("找到 %1 条，显示前 %2 条，再输入几个字可缩小范围")
+                             .arg(foundIds_.size())
+                             .arg(kMostShownFinds));
     if (q.RecordCount() == 0 && !text.isEmpty()) FindCount->setText(QStringLiteral("没有找到"));
   }
   // The highlighted record stays highlighted when it is still shown.
@@ -254,6 +278,26 @@ void TlabedemoForm1::ApplyRecordFilter() {
   MarkTreeHits();
   if (RecordFilterActive() && q.RecNo() >= 0) SelectNodeOfCurrentRecord();
   FlatduDBGrid1->viewport()->update();
+}
+
+std::vector<TlabedemoForm1::PricedRecord> TlabedemoForm1::FindResultRecords() {
+  std::vector<PricedRecord> records;
+  if (!RecordFilterActive()) return records;
+  QStringList where;
+  if (!FindEdit->text().trimmed().isEmpty()) {
+    FillFindHits(dm_.BenDataBase, foundIds_, QStringLiteral("FindAll"));
+    where << QStringLiteral("ID IN (SELECT ID FROM temp.FindAll)");
+  }
+  if (ChangedFilter->isChecked()) where << store::ChangedSinceLastPrintCondition();
+  platform::Query q(&dm_.BenDataBase);
+  q.SetSQL(QStringLiteral("select ID, demoName, danjain from Labeldemo where ") +
+           where.join(QStringLiteral(" and ")) + QStringLiteral(" order by ID"));
+  q.Open();
+  records.reserve(static_cast<size_t>(q.RecordCount()));
+  for (int r = 0; r < q.RecordCount(); ++r)
+    records.push_back(
+        {q.ValueAt(r, 0).toLongLong(), q.ValueAt(r, 1).toString(), q.ValueAt(r, 2).toString()});
+  return records;
 }
 
 void TlabedemoForm1::ClearFind() {
@@ -282,37 +326,46 @@ QTreeWidgetItem *TlabedemoForm1::NodeOfRecord(qint64 id) {
 }
 
 void TlabedemoForm1::MarkTreeHits() {
-  for (QTreeWidgetItem *node : markedNodes_) {
-    SetBold(node, false);
-    node->setToolTip(0, QString());
-  }
-  markedNodes_.clear();
-  if (!RecordFilterActive()) return;
-  // Categories in bold with the count of their records shown, and the
-  // records themselves when there are not too many.
+  // The nodes to mark now: categories of the records shown in bold, and
+  // the records themselves when there are not too many.
+  QList<QTreeWidgetItem *> marked;
+  QHash<QTreeWidgetItem *, QString> tips;
   const platform::Query &q = dm_.labelZQuery1;
   const int idField = q.FieldIndex(QStringLiteral("ID"));
   const int typeField = q.FieldIndex(QStringLiteral("bintype"));
-  if (idField < 0 || typeField < 0) return;
-  QHash<QString, int> perCategory;
-  const bool single = q.RecordCount() <= kMostMarkedNodes;
-  for (int r = 0; r < q.RecordCount(); ++r) {
-    ++perCategory[q.ValueAt(r, typeField).toString()];
-    if (!single) continue;
-    if (QTreeWidgetItem *node = NodeOfRecord(q.ValueAt(r, idField).toLongLong())) {
-      SetBold(node, true);
-      markedNodes_ << node;
+  if (RecordFilterActive() && idField >= 0 && typeField >= 0) {
+    QHash<QString, int> perCategory;
+    const bool single = q.RecordCount() <= kMostMarkedNodes;
+    for (int r = 0; r < q.RecordCount(); ++r) {
+      ++perCategory[q.ValueAt(r, typeField).toString()];
+      if (!single) continue;
+      if (QTreeWidgetItem *node = NodeOfRecord(q.ValueAt(r, idField).toLongLong())) marked << node;
+    }
+    QTreeWidgetItem *root = TreeView1->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+      QTreeWidgetItem *category = root->child(i);
+      const int n = perCategory.value(category->text(0));
+      if (n == 0) continue;
+      marked << category;
+      // No count in it: a text that changes on every key would make the
+      // tree measure every node again.
+      tips.insert(category, QStringLiteral("这个分类里有查找到的记录"));
     }
   }
-  QTreeWidgetItem *root = TreeView1->topLevelItem(0);
-  for (int i = 0; root && i < root->childCount(); ++i) {
-    QTreeWidgetItem *category = root->child(i);
-    const int n = perCategory.value(category->text(0));
-    if (n == 0) continue;
-    SetBold(category, true);
-    category->setToolTip(0, QStringLiteral("查找结果 %1 条").arg(n));
-    markedNodes_ << category;
+  // Only what changes is touched: each change of a node makes the tree
+  // measure its nodes again.
+  const QSet<QTreeWidgetItem *> now(marked.begin(), marked.end());
+  for (QTreeWidgetItem *node : markedNodes_)
+    if (!now.contains(node)) {
+      SetBold(node, false);
+      if (!node->toolTip(0).isEmpty()) node->setToolTip(0, QString());
+    }
+  for (QTreeWidgetItem *node : marked) {
+    SetBold(node, true);
+    const QString tip = tips.value(node);
+    if (node->toolTip(0) != tip) node->setToolTip(0, tip);
   }
+  markedNodes_ = marked;
 }
 
 void TlabedemoForm1::SelectNodeOfCurrentRecord() {

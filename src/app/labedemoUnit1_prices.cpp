@@ -116,7 +116,8 @@ void TlabedemoForm1::BulkPriceClick() {
     for (int r : rows) scopes[0].records.push_back(shown[size_t(r)]);
     if (RecordFilterActive()) {
       scopes[2].caption = QStringLiteral("查找结果");
-      scopes[2].records = shown;
+      for (const PricedRecord &r : FindResultRecords())
+        scopes[2].records.push_back({r.id, r.name, r.price});
     }
   }
   if (scopes[2].caption.isEmpty()) scopes[2].caption = QStringLiteral("查找结果");

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -24,6 +25,8 @@ class Speller {
     if (U_FAILURE(status)) latin_.reset();
   }
   QString Syllable(char32_t c) {
+    // Spelt from the search's reading thread too.
+    const std::lock_guard<std::mutex> lock(mutex_);
     auto known = syllables_.constFind(c);
     if (known != syllables_.constEnd()) return known.value();
     QString spelt;
@@ -40,6 +43,7 @@ class Speller {
   }
 
  private:
+  std::mutex mutex_;
   std::unique_ptr<icu::Transliterator> latin_;
   QHash<char32_t, QString> syllables_;
 };
@@ -57,6 +61,14 @@ QString PinyinSyllable(char32_t c) {
 
 PinyinSpelling SpellPinyin(const QString &text) {
   PinyinSpelling out;
+  // Most texts of a catalogue (codes, numbers, sizes) hold no Chinese.
+  bool maybeHan = false;
+  for (QChar c : text)
+    if (c.unicode() >= 0x3400) {
+      maybeHan = true;
+      break;
+    }
+  if (!maybeHan) return out;
   bool han = false;
   const QList<uint> points = text.toUcs4();
   for (uint point : points) {

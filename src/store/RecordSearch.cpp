@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/DataAccess.h"
 #include "platform/Pinyin.h"
+#include "store/dataUnit1.h"
 
 namespace store {
 
@@ -19,6 +22,14 @@ const char kSearchColumns[] =
 constexpr int kSearchColumnCount = 10;
 
 QByteArray SearchText(const QString &cell) {
+  // Codes, numbers and sizes: lower case ASCII, nothing to spell.
+  bool ascii = true;
+  for (QChar c : cell)
+    if (c.unicode() >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return cell.toLatin1().toLower();
   QByteArray out = cell.toLower().toUtf8();
   const platform::PinyinSpelling pinyin = platform::SpellPinyin(cell);
   if (!pinyin.full.isEmpty()) {
@@ -32,7 +43,8 @@ QByteArray SearchText(const QString &cell) {
 
 bool HoldsAll(const QByteArray &text, const QList<QByteArray> &terms) {
   for (const QByteArray &term : terms)
-    if (!text.contains(term)) return false;
+    if (!memmem(text.constData(), size_t(text.size()), term.constData(), size_t(term.size())))
+      return false;
   return true;
 }
 
@@ -50,30 +62,45 @@ bool RecordSearch::CellMatches(const QString &cell, const QStringList &terms) {
   return false;
 }
 
-void RecordSearch::ReadRows(const QString &where, std::vector<Entry> &into) {
-  sqlite3 *db = connection_.Handle();
+bool RecordSearch::ReadRows(sqlite3 *db, const QString &where, std::vector<Entry> &into) {
   sqlite3_stmt *s = nullptr;
   const QByteArray sql = (QStringLiteral("SELECT %1 FROM Labeldemo %2 ORDER BY ID")
                               .arg(QLatin1String(kSearchColumns), where))
                              .toUtf8();
   if (!db || sqlite3_prepare_v2(db, sql.constData(), sql.size(), &s, nullptr) != SQLITE_OK) {
     sqlite3_finalize(s);
-    return;
+    return false;
   }
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  // A catalogue repeats its texts (units, origins, sizes, names): each is
+  // spelt once.
+  QHash<QByteArray, QByteArray> spelt;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     Entry e{sqlite3_column_int64(s, 0), QByteArray()};
     for (int c = 1; c <= kSearchColumnCount; ++c) {
       const auto *raw = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
       if (!raw) continue;
-      e.text += SearchText(QString::fromUtf8(raw, sqlite3_column_bytes(s, c)));
+      const QByteArray cell(raw, sqlite3_column_bytes(s, c));
+      auto known = spelt.constFind(cell);
+      if (known == spelt.constEnd()) {
+        if (spelt.size() > 200000) spelt.clear();  // a catalogue of unique texts
+        known = spelt.insert(cell, SearchText(QString::fromUtf8(cell)));
+      }
+      e.text += known.value();
       e.text += '\n';
     }
+    e.text.squeeze();
     into.push_back(std::move(e));
   }
   sqlite3_finalize(s);
+  return rc == SQLITE_DONE;
 }
 
-void RecordSearch::Build() {
+RecordSearch::~RecordSearch() {
+  if (reader_.joinable()) reader_.join();
+}
+
+void RecordSearch::WatchChanges() {
   sqlite3 *db = connection_.Handle();
   if (!db) return;
   // The triggers note every record this connection changes from now on.
@@ -88,14 +115,50 @@ void RecordSearch::Build() {
                "BEGIN INSERT INTO SearchTouched VALUES (old.ID); END;"
                "DELETE FROM SearchTouched;",
                nullptr, nullptr, nullptr);
+}
+
+void RecordSearch::StartReading() {
+  if (reader_.joinable() || built_ || !connection_.Handle()) return;
+  // Changes from here on are noted, and read again after the reader's rows.
+  WatchChanges();
+  dataVersion_ = -1;
+  const QByteArray path = connection_.Database().toUtf8();
+  const QByteArray key = kDatabasePassword.toUtf8();
+  reader_ = std::thread([this, path, key] {
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_key(db, key.constData(), key.size()) == SQLITE_OK &&
+        sqlite3_busy_timeout(db, platform::kBusyTimeoutMs) == SQLITE_OK)
+      readOk_ = ReadRows(db, QString(), read_);
+    sqlite3_close(db);
+  });
+}
+
+void RecordSearch::Build() {
+  sqlite3 *db = connection_.Handle();
+  if (!db) return;
+  WatchChanges();
   entries_.clear();
-  ReadRows(QString(), entries_);
+  ReadRows(db, QString(), entries_);
   built_ = true;
   lastValid_ = false;
 }
 
 void RecordSearch::Follow() {
   sqlite3 *db = connection_.Handle();
+  if (reader_.joinable()) {
+    // The reader's rows, and after them what changed while it read.
+    reader_.join();
+    entries_ = std::move(read_);
+    read_.clear();
+    built_ = readOk_;  // otherwise read here, below
+    lastValid_ = false;
+    sqlite3_stmt *s = nullptr;
+    if (db && sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      dataVersion_ = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+  }
   if (!db) {
     entries_.clear();
     built_ = false;
@@ -139,7 +202,7 @@ void RecordSearch::Follow() {
     QStringList ids;
     for (size_t i = at; i < touched.size() && i < at + kIdsPerRead; ++i)
       ids << QString::number(touched[i]);
-    ReadRows(QStringLiteral("WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'),
+    ReadRows(db, QStringLiteral("WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'),
              fresh);
   }
   for (Entry &e : fresh) {

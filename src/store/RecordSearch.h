@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <thread>
 #include <vector>
+
+struct sqlite3;
 
 namespace platform {
 class Connection;
@@ -19,9 +22,14 @@ namespace store {
 class RecordSearch {
  public:
   explicit RecordSearch(platform::Connection &connection) : connection_(connection) {}
+  ~RecordSearch();
   RecordSearch(const RecordSearch &) = delete;
   RecordSearch &operator=(const RecordSearch &) = delete;
 
+  // Starts reading the texts of every record on a thread of its own, over
+  // a connection of its own to the same file, so that the first search
+  // finds them ready; a search before it is done waits for it.
+  void StartReading();
   // The IDs of the records holding every blank-separated term of text, in
   // ID order; empty for an empty text.
   std::vector<qint64> Find(const QString &text);
@@ -39,7 +47,8 @@ class RecordSearch {
   };
   void Follow();
   void Build();
-  void ReadRows(const QString &where, std::vector<Entry> &into);
+  void WatchChanges();
+  static bool ReadRows(sqlite3 *db, const QString &where, std::vector<Entry> &into);
 
   platform::Connection &connection_;
   std::vector<Entry> entries_;
@@ -49,6 +58,9 @@ class RecordSearch {
   QList<QByteArray> lastTerms_;
   std::vector<size_t> lastHits_;
   bool lastValid_ = false;
+  std::thread reader_;
+  std::vector<Entry> read_;  // the reader's, until it is joined
+  bool readOk_ = false;
 };
 
 }  // namespace store
