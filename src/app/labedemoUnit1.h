@@ -85,7 +85,7 @@ class TlabedemoForm1 : public QMainWindow {
   struct MarkedRecord {
     qint64 id;
     int labelsEnd;
-    QString barcode, price;  // as printed, for the print log
+    QString barcode = QString(), price = QString();  // as printed, for the print log
   };
   // The descriptors of the marked records from the current row on, and the
   // records they came from; the marks are left as they are.
