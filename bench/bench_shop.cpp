@@ -151,6 +151,7 @@ int main(int argc, char **argv) {
   // takes a second or two to reach the find box.
   QThread::msleep(2000);
   std::printf("bench_shop: memory after the start: %.0f MB\n", MemoryMb().second);
+  if (getenv("BENCH_SHOP_START_ONLY")) return 0;
 
   // Each key of each text, timed from the key to the grid showing the hits.
   const char *const typed[] = {"chenyi", "cy", "衬衣", "69000000", "6900000012345", "nstx"};

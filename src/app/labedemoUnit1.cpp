@@ -460,7 +460,9 @@ void TlabedemoForm1::BuildTemplateTree() {
   // grouping by category (ascending by bintype) and, within a category, in
   // stored order; a query per category read the whole table once for each.
   platform::Query walk(&dm_.BenDataBase);
-  walk.SetSQL(QStringLiteral("select * from Labeldemo order by bintype, ID"));
+  walk.SetSQL(QStringLiteral(
+      "select ID, bintype, demoName, barcode, labdi, cbiho, cName, cxinho, danwei, candi, "
+      "danjain from Labeldemo order by bintype, ID"));
   QString last;
   try {
     walk.Open();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -138,7 +139,14 @@ void TlabedemoForm1::SetUpShopCommands() {
   row->addWidget(HistoryButton);
   row->addWidget(BulkPriceButton);
   row->addWidget(UndoPriceButton);
-  if (pageLayout) pageLayout->insertWidget(pageLayout->indexOf(FlatduDBGrid1), bar);
+  // A narrow window scrolls the bar sideways, as the bar above it.
+  auto *barScroll = new QScrollArea(TabSheet2);
+  barScroll->setFrameShape(QFrame::NoFrame);
+  barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  barScroll->setWidgetResizable(true);
+  barScroll->setWidget(bar);
+  barScroll->setFixedHeight(bar->sizeHint().height());
+  if (pageLayout) pageLayout->insertWidget(pageLayout->indexOf(FlatduDBGrid1), barScroll);
 
   auto guarded = [this](void (TlabedemoForm1::*handler)()) {
     return [this, handler] { platform::RunGuarded([this, handler] { (this->*handler)(); }); };

@@ -123,7 +123,9 @@ void TDataModule2::JVUibQuexe1(const QString &sql) {
 bool TDataModule2::ColumnExists(const QString &table, const QString &column) {
   try {
     BenUIBQuery1.Close();
-    BenUIBQuery1.SetSQL(QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
+    // No rows: whether the statement prepares says it all.
+    BenUIBQuery1.SetSQL(QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
+                        QStringLiteral(" limit 0"));
     BenUIBQuery1.Open();
     return true;
   } catch (...) {
