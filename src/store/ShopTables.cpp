@@ -25,9 +25,6 @@ const char *const kShopSchema[] = {
     "printedAt TEXT NOT NULL, copies INTEGER NOT NULL, target TEXT, stock TEXT, barcode TEXT, "
     "price TEXT)",
     "CREATE INDEX IF NOT EXISTS PrintLogByLabel ON PrintLog(labelID, printedAt)",
-    // The tree reads the records by category, the grid a category's: an
-    // index beside Labeldemo (its columns stay as they are).
-    "CREATE INDEX IF NOT EXISTS LabeldemoByCategory ON Labeldemo(bintype, ID)",
     // A price typed, imported, changed in bulk or by an older copy of the
     // program: recorded by the statement that stores it.
     "CREATE TRIGGER IF NOT EXISTS PriceHistoryOnUpdate AFTER UPDATE OF danjain ON Labeldemo "
