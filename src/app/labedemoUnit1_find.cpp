@@ -100,6 +100,7 @@ void TlabedemoForm1::SetUpShopCommands() {
   // The texts of every record are read while the user looks at the window.
   QTimer::singleShot(0, this, [this] {
     if (search_ && dm_.BenDataBase.Connected()) search_->StartReading();
+    NodeOfRecord(0);  // and the tree's nodes are looked up once
   });
   // Nodes are all of one height: a category of thousands opens at once.
   TreeView1->setUniformRowHeights(true);
