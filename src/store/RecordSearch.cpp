@@ -83,7 +83,7 @@ bool RecordSearch::ReadRows(sqlite3 *db, const QString &where, std::vector<Entry
       const QByteArray cell(raw, sqlite3_column_bytes(s, c));
       auto known = spelt.constFind(cell);
       if (known == spelt.constEnd()) {
-        if (spelt.size() > 200000) spelt.clear();  // a catalogue of unique texts
+        if (spelt.size() > 20000) spelt.clear();  // texts that never come again
         known = spelt.insert(cell, SearchText(QString::fromUtf8(cell)));
       }
       e.text += known.value();
