@@ -153,6 +153,11 @@ int main(int argc, char **argv) {
   std::printf("bench_shop: memory after the start: %.0f MB\n", MemoryMb().second);
   if (getenv("BENCH_SHOP_START_ONLY")) return 0;
 
+  // The user is on a category, as after a click in the tree (Esc goes back
+  // to it between the texts).
+  window->TreeView1->setCurrentItem(window->TreeView1->topLevelItem(0)->child(0));
+  window->TreeView1Click();
+  Settle();
   // Each key of each text, timed from the key to the grid showing the hits.
   const char *const typed[] = {"chenyi", "cy", "衬衣", "69000000", "6900000012345", "nstx"};
   for (const char *text : typed) {

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -140,6 +141,9 @@ class TlabedemoForm1 : public QMainWindow {
   // selected node's records when they ask for nothing.
   void ApplyRecordFilter();
   bool RecordFilterActive() const;
+  // Whether the tree shows the node in bold as one of the finds or their
+  // categories.
+  bool NodeMarked(const QTreeWidgetItem *node) const;
   void ClearFind();
   void MarkAllClick();
   void ScanReceived(const QString &code);
@@ -273,9 +277,11 @@ class TlabedemoForm1 : public QMainWindow {
   std::unique_ptr<store::RecordSearch> search_;
   std::vector<qint64> foundIds_;
   QStringList findTerms_;
-  QList<QTreeWidgetItem *> markedNodes_;
+  QSet<qint64> markedIds_;
+  QSet<QString> markedCategories_;
   QHash<qint64, QTreeWidgetItem *> nodeOfId_;
   bool nodeMapStale_ = true;
+  bool filtering_ = false;  // ApplyRecordFilter runs
   std::vector<store::PriceChangeRow> lastBulk_;
   qint64 lastBulkHistory_ = -1;
   // Every record found (also those beyond the ones the grid shows), as the

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -51,12 +52,27 @@ QString Quoted(const QString &value) {
   return QLatin1Char('\'') + platform::SqlText(value) + QLatin1Char('\'');
 }
 
-void SetBold(QTreeWidgetItem *node, bool bold) {
-  QFont font = node->font(0);
-  if (font.bold() == bold) return;
-  font.setBold(bold);
-  node->setFont(0, font);
-}
+// The tree's nodes of the finds are drawn in bold: drawn so, not set so,
+// as every change of a node's data makes the tree measure all its nodes.
+class FoundNodeDelegate : public QStyledItemDelegate {
+ public:
+  FoundNodeDelegate(const QSet<qint64> *ids, const QSet<QString> *categories, QObject *parent)
+      : QStyledItemDelegate(parent), ids_(ids), categories_(categories) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QModelIndex parent = index.parent();
+    const bool marked = parent.isValid() && (parent.parent().isValid()
+                                                 ? ids_->contains(index.data(kIdRole).toLongLong())
+                                                 : categories_->contains(index.data().toString()));
+    if (marked) option->font.setBold(true);
+  }
+
+ private:
+  const QSet<qint64> *ids_;
+  const QSet<QString> *categories_;
+};
 
 // The grid row of the record with this ID in the query; -1 when not shown.
 int RowOfId(const platform::Query &q, qint64 id) {
@@ -104,6 +120,7 @@ void TlabedemoForm1::SetUpShopCommands() {
   });
   // Nodes are all of one height: a category of thousands opens at once.
   TreeView1->setUniformRowHeights(true);
+  TreeView1->setItemDelegate(new FoundNodeDelegate(&markedIds_, &markedCategories_, TreeView1));
   // Copies sort as numbers, prices by the number in their line.
   {
     std::vector<platform::GridColumn> columns = FlatduDBGrid1->Model()->Columns();
@@ -188,7 +205,7 @@ void TlabedemoForm1::SetUpShopCommands() {
       QColor(255, 236, 140));
   // Selecting a found record selects its node in the tree.
   connect(FlatduDBGrid1, &platform::DataGrid::CurrentRowChanged, this, [this](int row) {
-    if (row >= 0 && RecordFilterActive()) SelectNodeOfCurrentRecord();
+    if (row >= 0 && !filtering_ && RecordFilterActive()) SelectNodeOfCurrentRecord();
   });
   // A click in the tree leaves the search: the node's records are shown.
   connect(TreeView1, &QTreeWidget::itemPressed, this, [this] {
@@ -200,10 +217,7 @@ void TlabedemoForm1::SetUpShopCommands() {
     FindCount->clear();
     MarkTreeHits();
   });
-  auto stale = [this] {
-    nodeMapStale_ = true;
-    markedNodes_.clear();
-  };
+  auto stale = [this] { nodeMapStale_ = true; };
   connect(TreeView1->model(), &QAbstractItemModel::modelAboutToBeReset, this, stale);
   connect(TreeView1->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, stale);
   connect(TreeView1->model(), &QAbstractItemModel::rowsInserted, this,
@@ -255,6 +269,13 @@ void TlabedemoForm1::ApplyRecordFilter() {
       idField >= 0 && q.RecNo() >= 0 ? q.ValueAt(q.RecNo(), idField).toLongLong() : -1;
   const QString text = FindEdit->text().trimmed();
   findTerms_ = store::RecordSearch::Terms(text);
+  // The tree follows the user's moves in the grid, not each key typed: a
+  // category of thousands opened on every key would slow the typing.
+  filtering_ = true;
+  struct Done {
+    bool &flag;
+    ~Done() { flag = false; }
+  } done{filtering_};
   if (!RecordFilterActive()) {
     FindCount->clear();
     foundIds_.clear();
@@ -285,7 +306,6 @@ void TlabedemoForm1::ApplyRecordFilter() {
   const int row = currentId < 0 ? -1 : RowOfId(q, currentId);
   if (row >= 0) q.MoveTo(row);
   MarkTreeHits();
-  if (RecordFilterActive() && q.RecNo() >= 0) SelectNodeOfCurrentRecord();
   FlatduDBGrid1->viewport()->update();
 }
 
@@ -335,46 +355,30 @@ QTreeWidgetItem *TlabedemoForm1::NodeOfRecord(qint64 id) {
 }
 
 void TlabedemoForm1::MarkTreeHits() {
-  // The nodes to mark now: categories of the records shown in bold, and
-  // the records themselves when there are not too many.
-  QList<QTreeWidgetItem *> marked;
-  QHash<QTreeWidgetItem *, QString> tips;
+  // The categories of the records shown, and the records themselves when
+  // there are not too many.
+  QSet<qint64> ids;
+  QSet<QString> categories;
   const platform::Query &q = dm_.labelZQuery1;
   const int idField = q.FieldIndex(QStringLiteral("ID"));
   const int typeField = q.FieldIndex(QStringLiteral("bintype"));
   if (RecordFilterActive() && idField >= 0 && typeField >= 0) {
-    QHash<QString, int> perCategory;
     const bool single = q.RecordCount() <= kMostMarkedNodes;
     for (int r = 0; r < q.RecordCount(); ++r) {
-      ++perCategory[q.ValueAt(r, typeField).toString()];
-      if (!single) continue;
-      if (QTreeWidgetItem *node = NodeOfRecord(q.ValueAt(r, idField).toLongLong())) marked << node;
-    }
-    QTreeWidgetItem *root = TreeView1->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i) {
-      QTreeWidgetItem *category = root->child(i);
-      const int n = perCategory.value(category->text(0));
-      if (n == 0) continue;
-      marked << category;
-      // No count in it: a text that changes on every key would make the
-      // tree measure every node again.
-      tips.insert(category, QStringLiteral("这个分类里有查找到的记录"));
+      categories.insert(q.ValueAt(r, typeField).toString());
+      if (single) ids.insert(q.ValueAt(r, idField).toLongLong());
     }
   }
-  // Only what changes is touched: each change of a node makes the tree
-  // measure its nodes again.
-  const QSet<QTreeWidgetItem *> now(marked.begin(), marked.end());
-  for (QTreeWidgetItem *node : markedNodes_)
-    if (!now.contains(node)) {
-      SetBold(node, false);
-      if (!node->toolTip(0).isEmpty()) node->setToolTip(0, QString());
-    }
-  for (QTreeWidgetItem *node : marked) {
-    SetBold(node, true);
-    const QString tip = tips.value(node);
-    if (node->toolTip(0) != tip) node->setToolTip(0, tip);
-  }
-  markedNodes_ = marked;
+  if (ids == markedIds_ && categories == markedCategories_) return;
+  markedIds_ = std::move(ids);
+  markedCategories_ = std::move(categories);
+  TreeView1->viewport()->update();
+}
+
+bool TlabedemoForm1::NodeMarked(const QTreeWidgetItem *node) const {
+  if (!node || !node->parent()) return false;
+  return node->parent()->parent() ? markedIds_.contains(NodeId(node))
+                                  : markedCategories_.contains(node->text(0));
 }
 
 void TlabedemoForm1::SelectNodeOfCurrentRecord() {

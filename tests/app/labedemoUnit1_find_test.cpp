@@ -111,9 +111,11 @@ TEST_F(ShopWorkTest, TypingFindsRecordsOfEveryNodeByTextBarcodeAndPinyinAndEscCl
   const QModelIndex nameCell =
       window->FlatduDBGrid1->model()->index(1, GridColumnOf("cName"));  // 儿童衬衣
   EXPECT_EQ(nameCell.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 236, 140));
-  EXPECT_TRUE(Find("童装类")->font(0).bold());
-  EXPECT_TRUE(Find("成衣类")->font(0).bold());
-  EXPECT_FALSE(Find("电脑类")->font(0).bold());
+  EXPECT_TRUE(window->NodeMarked(Find("童装类")));
+  EXPECT_TRUE(window->NodeMarked(Find("成衣类")));
+  EXPECT_TRUE(window->NodeMarked(Find("成衣类", "模板3")));
+  EXPECT_FALSE(window->NodeMarked(Find("成衣类", "模板1")));
+  EXPECT_FALSE(window->NodeMarked(Find("电脑类")));
   // Selecting a find selects its node; 删除 and the others act on it.
   ClickCell(1, "demoName");
   EXPECT_EQ(CurrentId(), 7);
@@ -124,7 +126,7 @@ TEST_F(ShopWorkTest, TypingFindsRecordsOfEveryNodeByTextBarcodeAndPinyinAndEscCl
   EXPECT_TRUE(window->FindEdit->text().isEmpty());
   EXPECT_EQ(GridIds(), (QList<qint64>{7}));
   EXPECT_EQ(CurrentId(), 7);
-  EXPECT_FALSE(Find("成衣类")->font(0).bold());
+  EXPECT_FALSE(window->NodeMarked(Find("成衣类")));
   // Ctrl+F goes to the box.
   window->FlatduDBGrid1->setFocus();
   QTest::keyClick(window->FlatduDBGrid1, Qt::Key_F, Qt::ControlModifier);
