@@ -1,5 +1,6 @@
 #include "store/RecordSearch.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QHash>
@@ -151,6 +152,8 @@ void RecordSearch::Follow() {
     reader_.join();
     entries_ = std::move(read_);
     read_.clear();
+    // The reader's working memory goes back to the system.
+    malloc_trim(0);
     built_ = readOk_;  // otherwise read here, below
     lastValid_ = false;
     sqlite3_stmt *s = nullptr;
