@@ -94,9 +94,10 @@ TEST_F(LabelStockTool, OffsetMovesEveryWordByItsMillimetres) {
     for (size_t i = 0; i < a.size(); ++i) {
       ASSERT_EQ(a[i].text, b[i].text);
       // The digits under the bars move with the barcode, whose corner goes
-      // on the PDF's grid of bars (1/200 in, 0.13 mm).
+      // on a pixel of the layout (1/96 in) and then on the PDF's grid of
+      // bars (1/200 in).
       const bool digits = a[i].text.contains(QRegularExpression(QStringLiteral("^[0-9]+$")));
-      const double slack = digits ? 0.1 + 25.4 / 200 : 0.1;
+      const double slack = digits ? 0.1 + 25.4 / 96 + 25.4 / 200 : 0.1;
       EXPECT_NEAR((b[i].xMin - a[i].xMin) / kPt, 2.0, slack) << a[i].text.toStdString();
       EXPECT_NEAR((b[i].yMin - a[i].yMin) / kPt, -1.0, slack) << a[i].text.toStdString();
     }
