@@ -287,6 +287,17 @@ TEST_F(ShopWorkTest, PriceChangesOfTheGridAnImportAndABulkChangeAreInTheHistory)
   });
   QTest::mouseClick(window->HistoryButton, Qt::LeftButton);
   EXPECT_EQ(shown, (QStringList{"改价:单价:28>单价:29", "改价:单价:29>单价:31"}));
+
+  // The template editor's "修改" of the last line.
+  ClickTab(0);
+  ClickNode(Find("成衣类", "模板2"));
+  QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+  ASSERT_TRUE(window->Panel3->isVisible());
+  window->Edit6->setText("单价:33");
+  QTest::mouseClick(window->BitBtn8, Qt::LeftButton);
+  EXPECT_EQ(Cli("select oldPrice, newPrice from PriceHistory where labelID=2 order by ID desc "
+                "limit 1;"),
+            "单价:32|单价:33");
 }
 
 TEST_F(ShopWorkTest, ABulkChangeOfAThousandRecordsToPointNineIsUndoneExactlyInOneStep) {
