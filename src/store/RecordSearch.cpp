@@ -132,6 +132,7 @@ void RecordSearch::StartReading() {
         sqlite3_busy_timeout(db, platform::kBusyTimeoutMs) == SQLITE_OK)
       readOk_ = ReadRows(db, QString(), read_);
     sqlite3_close(db);
+    malloc_trim(0);  // the spelling's working memory goes back at once
   });
 }
 
