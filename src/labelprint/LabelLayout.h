@@ -3,6 +3,7 @@
 // through a print object, each label with its rules, text lines, barcode
 // picture, price, shop name and dotted edges. It needs no window: the label
 // print window and the headless batch tool run the same code.
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,6 +56,11 @@ int BarcodeDotGrid(const LabelJobOptions &options, const platform::PrinterDevice
 // Sets the print object's page to the stock's: A4 portrait for sheets of
 // A4, a page of the label's size for rolls.
 void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
+
+// The area a device prints on, in inches from the page's corner; empty
+// when it prints the whole page (a PDF file, a label printer, a queue
+// without unprintable strips).
+QRectF PrintableArea(const platform::PrinterDevice &device);
 
 // One page for measuring a printer's offset, on a started job: each cell's
 // outline, a cross at each cell's top-left corner and one at its centre,
@@ -123,8 +129,20 @@ class LabelLayout {
   bool DrawBarcode(const QString &text);
   TBarcodeModules Barcode2;
 
+  // Ink of the label being laid out at (x, y), w x h inches from the page's
+  // corner: a text or the barcode, not the cutting guides. Where the
+  // printer cannot print there (its unprintable strips) the user is told
+  // once a job, naming the label; the ink stays where the layout puts it.
+  void NoteInk(double x, double y, double w, double h);
+
  protected:
   virtual ~LabelLayout() = default;
+
+ private:
+  // The printer's printable area, inches from the page's corner; empty when
+  // it prints the whole page.
+  QRectF printable_;
+  bool outsideSaid_ = false;
 };
 
 }  // namespace labelprint
