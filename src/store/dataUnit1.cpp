@@ -104,8 +104,10 @@ void TDataModule2::DataModuleCreate() {
   // The layouts' table of a catalogue made before there were layouts. A
   // file that cannot take it still prints with the ready-made layouts;
   // storing a layout of the user's own then says why it failed.
+  // A file without the label table (an empty one) is left as it is.
   try {
-    EnsureLayoutTable(BenDataBase);
+    if (ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("ID")))
+      EnsureLayoutTable(BenDataBase);
   } catch (...) {
   }
 }
