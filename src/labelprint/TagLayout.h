@@ -78,6 +78,14 @@ struct TagLayout {
 
 extern const QString kClassicLayoutName;  // "经典"
 
+// Settings keys in the "falbes" section of qvu.ini: the price complaint
+// telephone, and the layout chosen for each stock ("layout-<stock name>").
+inline const QString kPricePhoneKey = QStringLiteral("pricephone");
+inline const QString kDefaultPricePhone = QStringLiteral("12315");
+inline QString LayoutKeyOf(const QString &stockName) {
+  return QStringLiteral("layout-") + stockName;
+}
+
 // The ready-made layouts, "经典" first.
 const std::vector<TagLayout> &ReadyMadeLayouts();
 // A ready-made layout by name, nullptr when there is none.
