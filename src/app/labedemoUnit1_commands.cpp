@@ -475,7 +475,9 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
         lines, NoSeparator(q.AsString(QStringLiteral("danjain"))));
     const qint64 printzan = CopyCount(q);
     AddCopies(list, s, printzan > 0 ? printzan : defaultCopies);
-    if (marked) marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size())});
+    if (marked)
+      marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size()),
+                         q.AsString(QStringLiteral("demoName"))});
   }
 }
 
@@ -516,7 +518,10 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // straight away looks like its preview.
   form.Fbarformated = RadioButton3->isChecked();
   form.aabb = labels;
-  if (ApplyPrintSettings(form, StartLabel2->value())) form.exec();
+  QStringList names;
+  for (const MarkedRecord &record : marked)
+    while (names.size() < record.labelsEnd) names << record.name;
+  if (ApplyPrintSettings(form, StartLabel2->value(), LayoutChoice2, names)) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.
   ClearPrintMarks(marked, form.LabelsPrinted);
@@ -554,7 +559,8 @@ void TlabedemoForm1::BitBtn9Click() {
   form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
-  if (ApplyPrintSettings(form, StartLabel1->value())) {
+  if (ApplyPrintSettings(form, StartLabel1->value(), LayoutChoice1,
+                         QStringList(labels.size(), node->text(0)))) {
     form.exec();
     if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
   }
