@@ -132,6 +132,12 @@ class TlabedemoForm1 : public QMainWindow {
 
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();
+  // "版式设计…" (文件 menu, and beside the stock in the settings): the
+  // layout editor on the chosen stock, the marked records as its samples.
+  void DesignLayoutClick();
+  QAction *DesignLayoutAction = nullptr;
+  // The catalogue when it is open (its layouts), else nullptr.
+  platform::Connection *Catalogue();
   void FormatChanged();
   void HelpClick();
   void WebClick();

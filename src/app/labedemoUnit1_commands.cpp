@@ -157,6 +157,8 @@ void TlabedemoForm1::ConnectCommands() {
     });
 
   connect(SettingsAction, &QAction::triggered, this, guarded(&TlabedemoForm1::SettingsClick));
+  connect(DesignLayoutAction, &QAction::triggered, this,
+          guarded(&TlabedemoForm1::DesignLayoutClick));
   connect(HelpAction, &QAction::triggered, this, guarded(&TlabedemoForm1::HelpClick));
   connect(BitBtn4, &QPushButton::clicked, this, guarded(&TlabedemoForm1::HelpClick));
   connect(BitBtn5, &QPushButton::clicked, this, guarded(&TlabedemoForm1::HelpClick));
@@ -576,6 +578,8 @@ QString TlabedemoForm1::SettingsFile() const {
 void TlabedemoForm1::SettingsClick() {
   {
     TsetForm2 dialog(SettingsFile(), this);
+    dialog.OnDesign = [this] { DesignLayoutClick(); };
+    dialog.Catalogue = Catalogue();
     dialog.exec();
   }
   loadini();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/LayoutEditor.h"
 #include "app/Layouts.h"
 #include "app/NumberBoxes.h"
 #include "app/PrintSettings.h"
@@ -73,8 +74,33 @@ void TlabedemoForm1::SetUpPrintOptions() {
   UpdateStartLabelRange();
 }
 
+platform::Connection *TlabedemoForm1::Catalogue() {
+  return dm_.BenDataBase.Connected() ? &dm_.BenDataBase : nullptr;
+}
+
+void TlabedemoForm1::DesignLayoutClick() {
+  // The marked records as the editor's samples, the current one when none is.
+  QStringList samples;
+  platform::Query &q = dm_.labelZQuery1;
+  if (q.Active()) {
+    const int kept = q.RecNo();
+    q.DisableControls();
+    try {
+      q.First();
+      CollectGridLabels(samples, 1);
+    } catch (...) {
+    }
+    if (kept >= 0) q.MoveTo(kept);
+    q.EnableControls();
+  }
+  TLayoutEditor editor(Catalogue(), ReadPrintSettings(SettingsFile()).stock, samples.mid(0, 8),
+                       this);
+  editor.exec();
+  FillLayoutChoices();
+}
+
 void TlabedemoForm1::FillLayoutChoices() {
-  const QStringList names = LayoutNames(CatalogueConnection());
+  const QStringList names = LayoutNames(Catalogue());
   for (QComboBox *box : {LayoutChoice1, LayoutChoice2}) {
     if (!box) continue;
     const QString kept = box->currentData().toString();
@@ -128,7 +154,7 @@ bool TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int 
   const QString chosen = layoutBox ? layoutBox->currentData().toString() : QString();
   const QString layoutName = chosen.isEmpty() ? settings.LayoutName() : chosen;
   QString why;
-  form.Tag = FindLayout(CatalogueConnection(), layoutName, &why);
+  form.Tag = FindLayout(Catalogue(), layoutName, &why);
   if (!form.Tag) {
     platform::ShowError(why + QStringLiteral("请在设置里另选一个版式。"), QStringLiteral("提示："));
     return false;

@@ -413,7 +413,8 @@ void TsetForm2::FillLayouts() {
   const QString shown =
       layout_stock_.isEmpty() ? print_.LayoutName() : LayoutBox->currentData().toString();
   LayoutBox->clear();
-  for (const QString &name : LayoutNames(CatalogueConnection())) LayoutBox->addItem(name, name);
+  for (const QString &name : LayoutNames(Catalogue ? Catalogue : CatalogueConnection()))
+    LayoutBox->addItem(name, name);
   LayoutBox->setCurrentIndex(std::max(0, LayoutBox->findData(shown)));
   layout_stock_ = StockBox->currentData().toString();
 }

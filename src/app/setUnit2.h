@@ -15,6 +15,10 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace platform {
+class Connection;
+}
+
 namespace app {
 
 // "自定义…": a label stock of the user's own, in millimetres. "确定" keeps
@@ -109,6 +113,9 @@ class TsetForm2 : public QDialog {
   // Opens the layout editor for "版式设计…"; set by the main window (the
   // dialog has no catalogue of its own). Empty: the button is hidden.
   std::function<void()> OnDesign;
+  // The catalogue whose layouts the 版式 box offers besides the ready-made
+  // ones; nullptr: the program's, when it has one open.
+  platform::Connection *Catalogue = nullptr;
   QPushButton *CalibrateBtn = nullptr;  // "打印校准页"
   QPushButton *MeasureBtn = nullptr;    // "输入测量结果…"
 
