@@ -628,13 +628,13 @@ void TLayoutEditor::Show(const TagLayout &layout, int select) {
 }
 
 void TLayoutEditor::AddElement(TagElementKind kind) {
-  if (layout_.IsClassic()) {
+  TagLayout next = layout_;
+  if (next.IsClassic()) {
     // The classic label has no elements of its own: a new layout starts
     // empty on the stock's cell.
-    layout_.widthMm = stock_.cellWidthMm;
-    layout_.heightMm = stock_.cellHeightMm;
+    next.widthMm = stock_.cellWidthMm;
+    next.heightMm = stock_.cellHeightMm;
   }
-  TagLayout next = layout_;
   TagElement e;
   e.kind = kind;
   const double w = std::min(20.0, next.widthMm / 2),
