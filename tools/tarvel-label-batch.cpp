@@ -37,6 +37,7 @@
 
 #include "OneLine.h"
 #include "barcode/pBarCode.h"
+#include "labelprint/Glyphs.h"
 #include "labelprint/LabelLayout.h"
 #include "labelprint/LabelPrinters.h"
 #include "labelprint/TagLayout.h"
@@ -518,12 +519,17 @@ int main(int argc, char **argv) {
   for (const Line &line : lines) layout.aabb << line.text;
   // Records that lack a field the layout requires are named; they print
   // all the same.
-  if (options.layout) {
+  {
     QStringList names;
     for (const Line &line : lines) names << QStringLiteral("第 %1 行").arg(line.number);
-    for (const QString &missing :
-         labelprint::MissingFieldReport(*options.layout, layout.aabb, names))
-      Say(missing);
+    // Characters no font draws print as empty boxes: named, printed all
+    // the same.
+    for (const QString &line : labelprint::UndrawableReport(layout.aabb, names))
+      Say(line + QStringLiteral(" 没有字体能印出来"));
+    if (options.layout)
+      for (const QString &missing :
+           labelprint::MissingFieldReport(*options.layout, layout.aabb, names))
+        Say(missing);
   }
 
   // Progress over the whole job: recording the labels is the first half,

@@ -15,6 +15,7 @@
 #include "app/NumberBoxes.h"
 #include "app/PrintSettings.h"
 #include "app/labedemoUnit1.h"
+#include "labelprint/Glyphs.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/DataAccess.h"
@@ -158,6 +159,18 @@ bool TlabedemoForm1::ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int 
   if (!form.Tag) {
     platform::ShowError(why + QStringLiteral("请在设置里另选一个版式。"), QStringLiteral("提示："));
     return false;
+  }
+  // Characters no font draws would print as empty boxes.
+  const QStringList undrawable = labelprint::UndrawableReport(form.aabb, names);
+  if (!undrawable.isEmpty()) {
+    constexpr int kLinesShown = 12;
+    QString list = undrawable.mid(0, kLinesShown).join(QLatin1Char('\n'));
+    if (undrawable.size() > kLinesShown) list += QStringLiteral("\n……");
+    if (!platform::Confirm(
+            QStringLiteral("这些记录里有没有字体能印出来的字，印出来会是空框：\n%1\n\n仍然打印吗？")
+                .arg(list),
+            QStringLiteral("提示：")))
+      return false;
   }
   const QStringList missing = labelprint::MissingFieldReport(*form.Tag, form.aabb, names);
   if (!missing.isEmpty()) {

@@ -2,6 +2,7 @@
 // that lack what the layout requires.
 #include <gtest/gtest.h>
 
+#include "labelprint/Glyphs.h"
 #include "labelprint/LabelJob.h"
 #include "labelprint/TagLayout.h"
 
@@ -93,4 +94,19 @@ TEST(TagLayoutModel, MissingFieldsAreListedByRecord) {
             (QStringList{QStringLiteral("缺少产地：模板3、模板7"),
                          QStringLiteral("缺少等级：模板7"), QStringLiteral("缺少零售价：模板7")}));
   EXPECT_TRUE(MissingFieldReport(layout, records.mid(0, 1), {QStringLiteral("模板1")}).isEmpty());
+}
+
+// Characters no installed font draws are named with the record; the ones
+// the program's faces draw are not.
+TEST(TagLayoutModel, UndrawableCharactersAreNamed) {
+  const QString none = QString::fromUcs4(U"\U0010FFFD");  // private use, plane 16
+  EXPECT_EQ(labelprint::UndrawableCharacters(QStringLiteral("品名:衬衣 ¥28.50 XL-3 ①")), QString());
+  EXPECT_EQ(labelprint::UndrawableCharacters(QStringLiteral("衬") + none + none), none);
+  const QStringList report = labelprint::UndrawableReport(
+      {QStringLiteral("1;品名:衬衣;单价:1"),
+       QStringLiteral("2;品名:") + none + QStringLiteral(";-"),
+       QStringLiteral("2;品名:") + none + QStringLiteral(";-")},
+      {QStringLiteral("模板1"), QStringLiteral("模板3"), QStringLiteral("模板3")});
+  EXPECT_EQ(report,
+            QStringList{QStringLiteral("模板3：“") + none + QStringLiteral("”（U+10FFFD）")});
 }

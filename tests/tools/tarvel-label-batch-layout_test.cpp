@@ -81,4 +81,10 @@ TEST_F(LayoutOption, RefusalsAndMissingFields) {
   EXPECT_TRUE(r.err.contains("缺少规格：第 1 行")) << r.err.toStdString();
   EXPECT_FALSE(r.err.contains("第 2 行")) << r.err.toStdString();
   EXPECT_EQ(pdfjudge::Pages(dir.filePath("x.pdf")), 1);
+  // A character no font draws is named with its line, on any layout.
+  r = Run({"--pdf", dir.filePath("y.pdf"), "-"},
+          QString::fromUcs4(U"1;品名:\U0010FFFD;单价:2\n").toUtf8());
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("第 1 行：“")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("U+10FFFD")) << r.err.toStdString();
 }
