@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "LabelJobRun.h"
 #include "PdfJudge.h"
 #include "TagLayoutJob.h"
 #include "labelprint/LabelJob.h"
@@ -294,4 +295,36 @@ TEST(TagLayout, TwoDimensionalCodesReadBackOnWholeDots) {
             << "modules not on whole dots in " << area.x() << "," << area.y() << " " << area.width()
             << "x" << area.height();
       }
+}
+
+// "经典" is the program's own label: with it the page is word for word and
+// box for box the one printed without any layout, on the default stock and
+// on a fitted one.
+TEST(TagLayout, ClassicIsTheProgramsOwnLabel) {
+  QTemporaryDir dir;
+  // Six lines at most: the program's own label warns of more, in a box.
+  const QStringList records{QStringLiteral("6901028095884;品名:衬衣;产地:杭州;规格:XL;单价:28"),
+                            QStringLiteral("123456780;品名:衣服;单位:件;单价:28")};
+  for (const char *stock : {"a4-4x7", "roll-50x30"}) {
+    SCOPED_TRACE(stock);
+    labelprint::LabelJobOptions options;
+    options.stock = *labelprint::FindStock(QString::fromLatin1(stock));
+    const QString with = dir.filePath("with.pdf"), without = dir.filePath("without.pdf");
+    PrintTagJob(with, 300, records, *labelprint::FindReadyMadeLayout(QStringLiteral("经典")),
+                options);
+    PrintLabelJob(without, 300, records, false, options);
+    auto boxes = [](const QString &pdf) {
+      QStringList out;
+      for (const pdfjudge::Word &w : pdfjudge::Words(pdf))
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(w.text)
+                   .arg(w.xMin)
+                   .arg(w.yMin)
+                   .arg(w.xMax)
+                   .arg(w.yMax);
+      return out;
+    };
+    EXPECT_FALSE(boxes(without).isEmpty());
+    EXPECT_EQ(boxes(with), boxes(without));
+  }
 }
