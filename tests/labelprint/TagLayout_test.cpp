@@ -128,57 +128,63 @@ TEST(TagLayout, ReadyMadeLayoutsOnEveryStockStayInTheirCells) {
   for (const LayoutCase &c : LayoutCases()) {
     const TagLayout *layout = labelprint::FindReadyMadeLayout(QString::fromUtf8(c.layout));
     ASSERT_NE(layout, nullptr) << c.layout;
-    for (const labelprint::LabelStock &stock : labelprint::BuiltInStocks()) {
-      SCOPED_TRACE(QStringLiteral("%1 on %2").arg(layout->name, stock.name).toStdString());
-      labelprint::LabelJobOptions options;
-      options.stock = stock;
-      const int count = std::min(2, stock.CellsPerPage());
-      const QString pdf = dir.filePath(stock.name + QStringLiteral(".pdf"));
-      const TagJobResult result =
-          PrintTagJob(pdf, 300, QStringList(count, kFullRecord), *layout, options);
-      EXPECT_TRUE(result.leftOut.isEmpty()) << result.leftOut.join(',').toStdString();
-      const std::vector<QRectF> cells = CellsPt(options, count);
-      const std::vector<pdfjudge::Word> words = pdfjudge::Words(pdf);
-      for (size_t k = 0; k < cells.size(); ++k) {
-        QStringList inCell;
-        for (const pdfjudge::Word &w : words)
-          if (w.page == 1 &&
-              cells[k].contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2)))
-            inCell << w.text;
-        for (const QString &want : c.expected)
-          EXPECT_TRUE(inCell.contains(Folded(want)))
-              << "label " << k + 1 << " lacks " << want.toStdString() << " in "
-              << inCell.join('|').toStdString();
-      }
-      for (const pdfjudge::Word &w : words) {
-        const QRectF box(w.xMin, w.yMin, w.xMax - w.xMin, w.yMax - w.yMin);
-        bool inside = false;
-        for (const QRectF &cell : cells)
-          inside |= cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box);
-        EXPECT_TRUE(inside) << "word " << w.text.toStdString() << " at " << w.xMin << "," << w.yMin
-                            << "-" << w.xMax << "," << w.yMax;
-      }
-      const QImage page = Raster(pdf, 300);
-      ASSERT_FALSE(page.isNull());
-      if (c.barcode) {
-        const QStringList read = ZbarOnCells(page, cells, 300);
-        EXPECT_EQ(read.count(QStringLiteral("EAN-13:6901028095884")), count)
-            << read.join('|').toStdString();
-      }
-      int outside = 0;
-      QPoint first;
-      for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-          if (!Ink(page, x, y)) continue;
-          const QPointF pt((x + 0.5) * 72.0 / 300, (y + 0.5) * 72.0 / 300);
+    // Text is measured at the device's resolution: a thermal printer's and
+    // a laser printer's.
+    for (int dpi : {203, 300})
+      for (const labelprint::LabelStock &stock : labelprint::BuiltInStocks()) {
+        SCOPED_TRACE(QStringLiteral("%1 on %2 at %3 dpi")
+                         .arg(layout->name, stock.name)
+                         .arg(dpi)
+                         .toStdString());
+        labelprint::LabelJobOptions options;
+        options.stock = stock;
+        const int count = std::min(2, stock.CellsPerPage());
+        const QString pdf = dir.filePath(stock.name + QStringLiteral(".pdf"));
+        const TagJobResult result =
+            PrintTagJob(pdf, dpi, QStringList(count, kFullRecord), *layout, options);
+        EXPECT_TRUE(result.leftOut.isEmpty()) << result.leftOut.join(',').toStdString();
+        const std::vector<QRectF> cells = CellsPt(options, count);
+        const std::vector<pdfjudge::Word> words = pdfjudge::Words(pdf);
+        for (size_t k = 0; k < cells.size(); ++k) {
+          QStringList inCell;
+          for (const pdfjudge::Word &w : words)
+            if (w.page == 1 &&
+                cells[k].contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2)))
+              inCell << w.text;
+          for (const QString &want : c.expected)
+            EXPECT_TRUE(inCell.contains(Folded(want)))
+                << "label " << k + 1 << " lacks " << want.toStdString() << " in "
+                << inCell.join('|').toStdString();
+        }
+        for (const pdfjudge::Word &w : words) {
+          const QRectF box(w.xMin, w.yMin, w.xMax - w.xMin, w.yMax - w.yMin);
           bool inside = false;
           for (const QRectF &cell : cells)
-            inside |= cell.adjusted(-0.3, -0.3, 0.3, 0.3).contains(pt);
-          if (!inside && outside++ == 0) first = QPoint(x, y);
+            inside |= cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box);
+          EXPECT_TRUE(inside) << "word " << w.text.toStdString() << " at " << w.xMin << ","
+                              << w.yMin << "-" << w.xMax << "," << w.yMax;
         }
-      EXPECT_EQ(outside, 0) << "first inked pixel outside the cells at " << first.x() << ","
-                            << first.y();
-    }
+        const QImage page = Raster(pdf, dpi);
+        ASSERT_FALSE(page.isNull());
+        if (c.barcode) {
+          const QStringList read = ZbarOnCells(page, cells, dpi);
+          EXPECT_EQ(read.count(QStringLiteral("EAN-13:6901028095884")), count)
+              << read.join('|').toStdString();
+        }
+        int outside = 0;
+        QPoint first;
+        for (int y = 0; y < page.height(); ++y)
+          for (int x = 0; x < page.width(); ++x) {
+            if (!Ink(page, x, y)) continue;
+            const QPointF pt((x + 0.5) * 72.0 / dpi, (y + 0.5) * 72.0 / dpi);
+            bool inside = false;
+            for (const QRectF &cell : cells)
+              inside |= cell.adjusted(-0.3, -0.3, 0.3, 0.3).contains(pt);
+            if (!inside && outside++ == 0) first = QPoint(x, y);
+          }
+        EXPECT_EQ(outside, 0) << "first inked pixel outside the cells at " << first.x() << ","
+                              << first.y();
+      }
   }
 }
 
