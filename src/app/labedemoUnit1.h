@@ -125,8 +125,9 @@ class TlabedemoForm1 : public QMainWindow {
                           QComboBox *layoutBox = nullptr, const QStringList &names = {});
   RangeSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
   RangeSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
-  // "版式" beside each "起始标签": "按设置" (the stock's layout from the
-  // settings) or a layout for this one print.
+  // "版式" beside the direct-edit page's "起始标签": "按设置" (the stock's
+  // layout from the settings) or a layout for this one print. The design
+  // page has none (LayoutChoice1 stays nullptr): its bar is full.
   QComboBox *LayoutChoice1 = nullptr, *LayoutChoice2 = nullptr;
   void FillLayoutChoices();
 

@@ -57,8 +57,12 @@ QComboBox *LayoutBox(QWidget *after) {
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(2);
   auto *box = new QComboBox(cell);
+  // Narrow: the tool bar rows fit an 800 pixel window; the list opens as
+  // wide as its names.
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(2);
   box->setToolTip(QStringLiteral("这一次打印用的版式；“按设置”用设置里为标签纸选的版式"));
-  auto *caption = new QLabel(QStringLiteral("版式："), cell);
+  auto *caption = new QLabel(QStringLiteral("版式"), cell);
   caption->setBuddy(box);
   stack->addWidget(caption);
   stack->addWidget(box);
@@ -70,7 +74,8 @@ QComboBox *LayoutBox(QWidget *after) {
 void TlabedemoForm1::SetUpPrintOptions() {
   StartLabel1 = StartLabelBox(prCheckBox9);
   StartLabel2 = StartLabelBox(BitBtn18);
-  LayoutChoice1 = LayoutBox(StartLabel1->parentWidget());
+  // The design page's one-row bar has no room left in an 800 pixel
+  // window: its 打印标签 prints with the stock's layout of the settings.
   LayoutChoice2 = LayoutBox(StartLabel2->parentWidget());
   UpdateStartLabelRange();
 }
