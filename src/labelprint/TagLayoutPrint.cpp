@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "barcode/CheckDigit.h"
 #include "barcode/Code2D.h"
@@ -195,34 +196,57 @@ FittedLines FitText(TMWPrintObject &p, const QString &text, double run, double r
   const int most = std::max(1, static_cast<int>(std::floor(points + 1e-6)));
   const int least = std::min(most, std::max(1, static_cast<int>(std::ceil(minPoints - 1e-6))));
   const int kept = p.GetFontSize();
-  // Shrink on one line.
-  for (int size = most; size >= least; --size) {
-    p.SetFontSize(static_cast<std::uint16_t>(size));
-    const double h = p.GetLineHeightInches();
-    if (h > room + 1e-9) continue;
-    if (p.GetTextWidthInches(text) <= run) {
-      fit.points = size;
-      fit.lineHeight = h;
-      fit.lines = QStringList{text};
-      p.SetFontSize(static_cast<std::uint16_t>(kept));
-      return fit;
+  // The largest size from least to most for which `fits` holds, the sizes
+  // being in order (a larger size never fits where a smaller one does not);
+  // 0 when none does. A size is measured anew for each font size, so the
+  // search asks few of them.
+  auto largest = [&](const std::function<bool(int)> &fits) {
+    int lo = least, hi = most, found = 0;
+    while (lo <= hi) {
+      const int mid = (lo + hi) / 2;
+      if (fits(mid)) {
+        found = mid;
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
     }
+    return found;
+  };
+  auto lineHeight = [&](int size) {
+    p.SetFontSize(static_cast<std::uint16_t>(size));
+    return double(p.GetLineHeightInches());
+  };
+  // Shrink on one line.
+  const int single = largest([&](int size) {
+    return lineHeight(size) <= room + 1e-9 && p.GetTextWidthInches(text) <= run;
+  });
+  if (single > 0) {
+    fit.points = single;
+    fit.lineHeight = lineHeight(single);
+    fit.lines = QStringList{text};
+    p.SetFontSize(static_cast<std::uint16_t>(kept));
+    return fit;
   }
   // Wrap: the largest size whose lines all fit.
-  for (int size = most; size >= least && maxLines > 1; --size) {
-    p.SetFontSize(static_cast<std::uint16_t>(size));
-    const double h = p.GetLineHeightInches();
+  QStringList probe;
+  const int wrapping = maxLines < 2 ? 0 : largest([&](int size) {
+    const double h = lineHeight(size);
     const int lines = std::min(maxLines, static_cast<int>(std::floor(room / h + 1e-9)));
-    if (lines < 2) continue;
+    if (lines < 2) return false;
     QString rest;
-    const QStringList wrapped = Wrap(p, text, run, lines, rest);
-    if (rest.isEmpty() && !wrapped.isEmpty()) {
-      fit.points = size;
-      fit.lineHeight = h;
-      fit.lines = wrapped;
-      p.SetFontSize(static_cast<std::uint16_t>(kept));
-      return fit;
-    }
+    probe = Wrap(p, text, run, lines, rest);
+    return rest.isEmpty() && !probe.isEmpty();
+  });
+  if (wrapping > 0) {
+    fit.points = wrapping;
+    fit.lineHeight = lineHeight(wrapping);
+    QString rest;
+    const int lines =
+        std::min(maxLines, static_cast<int>(std::floor(room / fit.lineHeight + 1e-9)));
+    fit.lines = Wrap(p, text, run, lines, rest);
+    p.SetFontSize(static_cast<std::uint16_t>(kept));
+    return fit;
   }
   // Cut at the least size, on as many lines as there is room for.
   p.SetFontSize(static_cast<std::uint16_t>(least));
