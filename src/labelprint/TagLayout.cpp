@@ -129,14 +129,15 @@ std::vector<TagLayout> MakeReadyMade() {
     TagElement &caption = m.Text(TagElementKind::Fixed, 1.4, 14.5, 11.0, 5.0, 8, 80);
     caption.text = QStringLiteral("零售价：");
     caption.bold = true;
-    TagElement &price = m.Text(TagElementKind::Price, 12.4, 12.8, 26.2, 9.6, 36, 100);
+    TagElement &price = m.Text(TagElementKind::Price, 12.4, 13.0, 26.2, 8.8, 36, 100);
     price.bold = true;
     price.minPoints = 7;
     price.align = TagAlign::Right;
     price.required = true;
-    TagElement &phone = m.Text(TagElementKind::Phone, 1.4, 23.0, 37.2, 3.0, 6, 85);
+    // Boxes of 3.6 mm hold a line of 5 pt also on the 21.2 mm high labels.
+    TagElement &phone = m.Text(TagElementKind::Phone, 1.4, 22.0, 37.2, 3.6, 6, 85);
     phone.text = QStringLiteral("价格监督电话：");
-    m.Text(TagElementKind::Shop, 1.4, 26.0, 37.2, 3.0, 5, 20).align = TagAlign::Right;
+    m.Text(TagElementKind::Shop, 1.4, 25.7, 37.2, 3.6, 5, 20).align = TagAlign::Right;
     out.push_back(m.layout);
   }
   {
@@ -179,8 +180,8 @@ std::vector<TagLayout> MakeReadyMade() {
     price.bold = true;
     price.minPoints = 7;
     price.align = TagAlign::Center;
-    m.Text(TagElementKind::Shop, 1.2, 22.6, 37.6, 3.2, 6, 30);
-    m.Text(TagElementKind::Date, 1.2, 26.0, 37.6, 3.0, 5, 10);
+    m.Text(TagElementKind::Shop, 1.2, 22.0, 37.6, 3.6, 6, 30);
+    m.Text(TagElementKind::Date, 1.2, 26.0, 37.6, 3.6, 5, 10);
     out.push_back(m.layout);
   }
   return out;

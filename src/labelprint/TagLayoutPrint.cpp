@@ -193,8 +193,9 @@ QString ElementText(const TagElement &e, const TagLabelData &data) {
 FittedLines FitText(TMWPrintObject &p, const QString &text, double run, double room, double points,
                     double minPoints, int maxLines) {
   FittedLines fit;
-  const int most = std::max(1, static_cast<int>(std::floor(points + 1e-6)));
-  const int least = std::min(most, std::max(1, static_cast<int>(std::ceil(minPoints - 1e-6))));
+  // Never below the minimum, also where the cell scaled the size under it.
+  const int least = std::max(1, static_cast<int>(std::ceil(minPoints - 1e-6)));
+  const int most = std::max(least, static_cast<int>(std::floor(points + 1e-6)));
   const int kept = p.GetFontSize();
   // The largest size from least to most for which `fits` holds, the sizes
   // being in order (a larger size never fits where a smaller one does not);

@@ -334,3 +334,84 @@ TEST(TagLayout, ClassicIsTheProgramsOwnLabel) {
     EXPECT_EQ(boxes(with), boxes(without));
   }
 }
+
+// Text turned by 0, 90, 180 and 270 degrees, shrunk and cut to its box:
+// every box has ink, none lands outside the boxes.
+TEST(TagLayout, TurnedTextStaysInItsBox) {
+  TagLayout layout;
+  layout.name = QStringLiteral("转");
+  layout.widthMm = 60;
+  layout.heightMm = 40;
+  const QRectF boxes[] = {{2, 2, 26, 6}, {32, 2, 6, 26}, {2, 12, 26, 6}, {44, 2, 6, 26}};
+  const int turns[] = {0, 90, 180, 270};
+  for (int i = 0; i < 4; ++i) {
+    labelprint::TagElement e;
+    e.kind = labelprint::TagElementKind::Fixed;
+    e.text = QStringLiteral("旋转文字ABC%1，很长很长的一段说明").arg(i);
+    e.box = boxes[i];
+    e.rotation = turns[i];
+    e.points = 12;
+    e.minPoints = 5;
+    e.maxLines = 1;
+    layout.elements.push_back(e);
+  }
+  labelprint::LabelStock stock = *labelprint::FindStock(QStringLiteral("roll-60x40"));
+  labelprint::LabelJobOptions options;
+  options.stock = stock;
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("turned.pdf"));
+  const TagJobResult result = PrintTagJob(pdf, 300, {kFullRecord}, layout, options);
+  // Each is cut: said once, naming all four.
+  EXPECT_EQ(result.warnings.size(), 1);
+  EXPECT_EQ(result.leftOut.size(), 4) << result.leftOut.join(',').toStdString();
+  const QImage page = Raster(pdf, 300);
+  const double px = 300 / 25.4;
+  int inBox[4] = {}, outside = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      if (!Ink(page, x, y)) continue;
+      const QPointF mm((x + 0.5) / px, (y + 0.5) / px);
+      bool inside = false;
+      for (int i = 0; i < 4; ++i)
+        if (boxes[i].adjusted(-0.1, -0.1, 0.1, 0.1).contains(mm)) {
+          ++inBox[i];
+          inside = true;
+        }
+      outside += inside ? 0 : 1;
+    }
+  EXPECT_EQ(outside, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_GT(inBox[i], 100) << "turned " << turns[i];
+}
+
+// On a label too small for some elements, they are left out lowest
+// priority first and named once in a warning; the price stays.
+TEST(TagLayout, WhatDoesNotFitIsLeftOutInOrderAndNamed) {
+  labelprint::LabelStock tiny;
+  tiny.name = QStringLiteral("custom");
+  tiny.roll = true;
+  tiny.pageWidthMm = tiny.cellWidthMm = 20;
+  tiny.pageHeightMm = tiny.cellHeightMm = 12;
+  tiny.columns = tiny.rows = 1;
+  tiny.topMm = tiny.leftMm = 0;
+  labelprint::LabelJobOptions options;
+  options.stock = tiny;
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("tiny.pdf"));
+  const TagJobResult result =
+      PrintTagJob(pdf, 203, {kFullRecord, kFullRecord},
+                  *labelprint::FindReadyMadeLayout(QStringLiteral("明码标价")), options);
+  EXPECT_EQ(result.warnings.size(), 1) << result.warnings.join('|').toStdString();
+  ASSERT_FALSE(result.leftOut.isEmpty()) << pdfjudge::Text(pdf).toStdString();
+  // Lowest priority first (店名 20 … 品名 90); the price (100) stays.
+  EXPECT_EQ(
+      result.leftOut,
+      (QStringList{QStringLiteral("店名（放不下）"), QStringLiteral("等级（放不下）"),
+                   QStringLiteral("规格（放不下）"), QStringLiteral("产地（放不下）"),
+                   QStringLiteral("计价单位（放不下）"), QStringLiteral("文字“零售价：”（放不下）"),
+                   QStringLiteral("价格监督电话（放不下）"), QStringLiteral("品名（放不下）")}))
+      << result.leftOut.join(',').toStdString();
+  ASSERT_EQ(result.warnings.size(), 1);
+  EXPECT_TRUE(result.warnings.first().contains(result.leftOut.join(QStringLiteral("、"))));
+  EXPECT_FALSE(result.leftOut.join(',').contains(QStringLiteral("价格（放不下")));
+  EXPECT_TRUE(pdfjudge::Text(pdf).contains(QStringLiteral("28")));
+}
