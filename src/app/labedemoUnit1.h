@@ -16,6 +16,7 @@ class TBarCode;
 }
 
 class QAction;
+class QComboBox;
 class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
@@ -79,6 +80,7 @@ class TlabedemoForm1 : public QMainWindow {
   struct MarkedRecord {
     qint64 id;
     int labelsEnd;
+    QString name;  // 模板名, for the list of records lacking a layout's field
   };
   // The descriptors of the marked records from the current row on, and the
   // records they came from; the marks are left as they are.
@@ -115,12 +117,28 @@ class TlabedemoForm1 : public QMainWindow {
   // offset from the settings put on a label job.
   void SetUpPrintOptions();
   void UpdateStartLabelRange();
-  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
+  // Also puts the layout on the job: the one chosen in the "版式" box beside
+  // the command (layoutBox), or the stock's from the settings. When records
+  // lack a field the layout requires, they are listed (names[i] names label
+  // i) and the user may print anyway; false when the job is not to run.
+  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel,
+                          QComboBox *layoutBox = nullptr, const QStringList &names = {});
   RangeSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
   RangeSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
+  // "版式" beside the direct-edit page's "起始标签": "按设置" (the stock's
+  // layout from the settings) or a layout for this one print. The design
+  // page has none (LayoutChoice1 stays nullptr): its bar is full.
+  QComboBox *LayoutChoice1 = nullptr, *LayoutChoice2 = nullptr;
+  void FillLayoutChoices();
 
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();
+  // "版式设计…" (文件 menu, and beside the stock in the settings): the
+  // layout editor on the chosen stock, the marked records as its samples.
+  void DesignLayoutClick();
+  QAction *DesignLayoutAction = nullptr;
+  // The catalogue when it is open (its layouts), else nullptr.
+  platform::Connection *Catalogue();
   void FormatChanged();
   void HelpClick();
   void WebClick();

@@ -8,6 +8,7 @@
 #include "barcode/CheckDigit.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
+#include "labelprint/TagLayout.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
@@ -303,6 +304,8 @@ void LabelLayout::RunBatch() {
   std::vector<int> pageEnds;
   const LabelStock &stock = Options.stock;
   const bool fitted = !stock.IsDefault();
+  const bool tagged = Tag && !Tag->IsClassic();
+  TagLeftOut.clear();
   // The first page starts at the chosen cell, counted across, then down.
   const int first = std::clamp(Options.startCell, 1, stock.CellsPerPage()) - 1;
   int c = first % stock.columns, r = first / stock.columns;
@@ -313,7 +316,7 @@ void LabelLayout::RunBatch() {
     CurrentLabel = k;
     DescriptorParts parts = SplitDescriptor(aabb[k]);
     Fjiage = parts.price;
-    if (!fitted && parts.lines.size() > kMostLines) {
+    if (!fitted && !tagged && parts.lines.size() > kMostLines) {
       if (!linesSaid) {
         linesSaid = true;
         const bool hasBarcode = parts.barcode.size() >= kMinimumPrintedLength;
@@ -327,7 +330,9 @@ void LabelLayout::RunBatch() {
       }
       parts.lines = parts.lines.mid(0, kMostLines);
     }
-    if (fitted) {
+    if (tagged) {
+      WriteTagLayoutLabel(parts, c, r);
+    } else if (fitted) {
       WriteFittedLabel(parts.barcode, parts.lines, c, r);
     } else {
       DrawBarcode(parts.barcode);

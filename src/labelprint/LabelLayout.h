@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "labelprint/LabelStock.h"
 #include "print/PrintDrv.h"
@@ -20,6 +21,9 @@ class PrinterDevice;
 }  // namespace platform
 
 namespace labelprint {
+
+struct TagLayout;
+struct DescriptorParts;
 
 // Label cells: 2 in wide, 1.6 in high; 4 columns, 7 rows, 28 to a page.
 constexpr int kColumns = 4;
@@ -90,6 +94,14 @@ class LabelLayout {
   // 4 x 7 labels from its first cell, not shifted.
   LabelJobOptions Options;
 
+  // The arrangement of each label: empty (or "经典") for the program's own,
+  // any other layout is drawn by its elements (see TagLayoutPrint.h).
+  std::shared_ptr<const TagLayout> Tag;
+  QString PriceTelephone = QStringLiteral("12315");  // 价格监督电话 on the layouts that show it
+  // After the batch: the layout's elements some label had no room for, as
+  // the warning named them.
+  QStringList TagLeftOut;
+
   // Components the layout works with; owned by whoever runs it.
   TMWPrintObject *MWPrintObject1 = nullptr;
   barcode::TBarCode *BarCode1 = nullptr;
@@ -121,6 +133,8 @@ class LabelLayout {
   // One label of any other stock: content scaled to the cell, the lines of
   // least weight left out where the cell has no room for them.
   void WriteFittedLabel(const QString &barcodeText, const QStringList &lines, int c, int r);
+  // One label of a layout other than the classic one.
+  void WriteTagLayoutLabel(const DescriptorParts &parts, int c, int r);
   // Ends the job: shows the preview, or prints every recorded page.
   virtual void FinishLabelJob();
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "store/LabelCsv.h"
+#include "store/LayoutStore.h"
 
 namespace store {
 
@@ -100,6 +101,15 @@ void TDataModule2::DataModuleCreate() {
   if (!ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("printzan")))
     AddColumnWithDefault(QStringLiteral("Labeldemo"), QStringLiteral("printzan integer default 0"),
                          QStringLiteral("printzan=0"));
+  // The layouts' table of a catalogue made before there were layouts. A
+  // file that cannot take it still prints with the ready-made layouts;
+  // storing a layout of the user's own then says why it failed.
+  // A file without the label table (an empty one) is left as it is.
+  try {
+    if (ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("ID")))
+      EnsureLayoutTable(BenDataBase);
+  } catch (...) {
+  }
 }
 
 void TDataModule2::JVUibQuexe1(const QString &sql) {
