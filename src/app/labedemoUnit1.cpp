@@ -166,6 +166,8 @@ TlabedemoForm1::~TlabedemoForm1() {
 
 void TlabedemoForm1::BuildMenus() {
   QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+  DesignLayoutAction = file->addAction(QStringLiteral("版式设计…"));
+  file->addSeparator();
   ExitAction = file->addAction(QStringLiteral("退出"));
   connect(ExitAction, &QAction::triggered, this, &QWidget::close);
 

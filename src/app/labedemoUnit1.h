@@ -18,6 +18,7 @@ class TBarCode;
 }
 
 class QAction;
+class QComboBox;
 class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
@@ -86,6 +87,7 @@ class TlabedemoForm1 : public QMainWindow {
   struct MarkedRecord {
     qint64 id;
     int labelsEnd;
+    QString name = QString();  // 模板名, for the list of records lacking a layout's field
     QString barcode = QString(), price = QString();  // as printed, for the print log
   };
   // The descriptors of the marked records from the current row on, and the
@@ -126,12 +128,22 @@ class TlabedemoForm1 : public QMainWindow {
   // offset from the settings put on a label job.
   void SetUpPrintOptions();
   void UpdateStartLabelRange();
-  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
+  // Also puts the layout on the job: the one chosen in the "版式" box beside
+  // the command (layoutBox), or the stock's from the settings. When records
+  // lack a field the layout requires, they are listed (names[i] names label
+  // i) and the user may print anyway; false when the job is not to run.
+  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel,
+                          QComboBox *layoutBox = nullptr, const QStringList &names = {});
   // Where a finished job went, for the print log: the printer's name, "PDF",
   // or "预览：" before it for a job shown in the preview.
   static QString JobTarget(const labelprint::TpribarcodeForm2 &form);
   RangeSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
   RangeSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
+  // "版式" beside the direct-edit page's "起始标签": "按设置" (the stock's
+  // layout from the settings) or a layout for this one print. The design
+  // page has none (LayoutChoice1 stays nullptr): its bar is full.
+  QComboBox *LayoutChoice1 = nullptr, *LayoutChoice2 = nullptr;
+  void FillLayoutChoices();
 
   // Shop work (labedemoUnit1_find.cpp, labedemoUnit1_prices.cpp): "查找"
   // over the whole catalogue (Ctrl+F, Esc clears), the filter "变价未打印"
@@ -165,6 +177,12 @@ class TlabedemoForm1 : public QMainWindow {
 
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();
+  // "版式设计…" (文件 menu, and beside the stock in the settings): the
+  // layout editor on the chosen stock, the marked records as its samples.
+  void DesignLayoutClick();
+  QAction *DesignLayoutAction = nullptr;
+  // The catalogue when it is open (its layouts), else nullptr.
+  platform::Connection *Catalogue();
   void FormatChanged();
   void HelpClick();
   void WebClick();

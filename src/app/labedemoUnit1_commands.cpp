@@ -159,6 +159,8 @@ void TlabedemoForm1::ConnectCommands() {
     });
 
   connect(SettingsAction, &QAction::triggered, this, guarded(&TlabedemoForm1::SettingsClick));
+  connect(DesignLayoutAction, &QAction::triggered, this,
+          guarded(&TlabedemoForm1::DesignLayoutClick));
   connect(HelpAction, &QAction::triggered, this, guarded(&TlabedemoForm1::HelpClick));
   connect(BitBtn4, &QPushButton::clicked, this, guarded(&TlabedemoForm1::HelpClick));
   connect(BitBtn5, &QPushButton::clicked, this, guarded(&TlabedemoForm1::HelpClick));
@@ -479,6 +481,7 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
     AddCopies(list, s, printzan > 0 ? printzan : defaultCopies);
     if (marked)
       marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size()),
+                         q.AsString(QStringLiteral("demoName")),
                          q.AsString(QStringLiteral("barcode")),
                          q.AsString(QStringLiteral("danjain"))});
   }
@@ -521,7 +524,10 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // straight away looks like its preview.
   form.Fbarformated = RadioButton3->isChecked();
   form.aabb = labels;
-  if (ApplyPrintSettings(form, StartLabel2->value())) form.exec();
+  QStringList names;
+  for (const MarkedRecord &record : marked)
+    while (names.size() < record.labelsEnd) names << record.name;
+  if (ApplyPrintSettings(form, StartLabel2->value(), LayoutChoice2, names)) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.
   ClearPrintMarks(marked, form.LabelsPrinted, JobTarget(form),
@@ -560,7 +566,8 @@ void TlabedemoForm1::BitBtn9Click() {
   form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
-  if (ApplyPrintSettings(form, StartLabel1->value())) {
+  if (ApplyPrintSettings(form, StartLabel1->value(), LayoutChoice1,
+                         QStringList(labels.size(), node->text(0)))) {
     form.exec();
     if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
     // The template's labels go into the print log as its record's.
@@ -593,6 +600,8 @@ QString TlabedemoForm1::SettingsFile() const {
 void TlabedemoForm1::SettingsClick() {
   {
     TsetForm2 dialog(SettingsFile(), this);
+    dialog.OnDesign = [this] { DesignLayoutClick(); };
+    dialog.Catalogue = Catalogue();
     dialog.exec();
   }
   loadini();

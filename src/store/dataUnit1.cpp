@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "store/LabelCsv.h"
+#include "store/LayoutStore.h"
 #include "store/ShopTables.h"
 
 namespace store {
@@ -101,10 +102,20 @@ void TDataModule2::DataModuleCreate() {
   if (!ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("printzan")))
     AddColumnWithDefault(QStringLiteral("Labeldemo"), QStringLiteral("printzan integer default 0"),
                          QStringLiteral("printzan=0"));
-  // The price history and print log: a file that cannot take them (read
-  // only, say) still opens; what needs them then says why it cannot run.
+  // The layouts' table of a catalogue made before there were layouts. A
+  // file that cannot take it still prints with the ready-made layouts;
+  // storing a layout of the user's own then says why it failed.
+  // A file without the label table (an empty one) is left as it is.
   try {
-    EnsureShopTables(BenDataBase);
+    if (ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("ID")))
+      EnsureLayoutTable(BenDataBase);
+  } catch (...) {
+  }
+  // The price history and print log, likewise: a file that cannot take them
+  // (read only, say) still opens; what needs them then says why it cannot run.
+  try {
+    if (ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("ID")))
+      EnsureShopTables(BenDataBase);
   } catch (...) {
   }
 }
