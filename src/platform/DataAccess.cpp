@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -135,6 +136,35 @@ QVariant Column(sqlite3_stmt *s, int i) {
                                         sqlite3_column_bytes(s, i)));
   }
 }
+
+// A column's texts as read, each distinct text kept once: the cells holding
+// the same text share it (a catalogue repeats its categories, units, origins
+// and sizes on every row). A column whose texts keep differing (names,
+// barcodes) stops being looked up once it has this many.
+constexpr int kMostSharedTexts = 4096;
+
+class SharedTexts {
+ public:
+  QVariant Cell(sqlite3_stmt *s, int i) {
+    if (sqlite3_column_type(s, i) != SQLITE_TEXT || full_) return Column(s, i);
+    const auto *raw = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+    const int size = sqlite3_column_bytes(s, i);
+    const auto known = texts_.constFind(QByteArray::fromRawData(raw, size));
+    if (known != texts_.constEnd()) return QVariant(known.value());
+    const QString text = QString::fromUtf8(raw, size);
+    if (texts_.size() >= kMostSharedTexts) {
+      full_ = true;
+      texts_.clear();
+    } else {
+      texts_.insert(QByteArray(raw, size), text);
+    }
+    return QVariant(text);
+  }
+
+ private:
+  QHash<QByteArray, QString> texts_;
+  bool full_ = false;
+};
 
 void StepToEnd(sqlite3 *db, sqlite3_stmt *s) {
   for (;;) {
@@ -404,6 +434,7 @@ void Query::Open() {
   QStringList fields;
   for (int i = 0; i < columns; ++i) fields << QString::fromUtf8(sqlite3_column_name(s.get(), i));
   std::vector<std::vector<QVariant>> rows;
+  std::vector<SharedTexts> texts(static_cast<size_t>(columns));
   for (;;) {
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_DONE) break;
@@ -411,7 +442,7 @@ void Query::Open() {
       throw Exception(ErrorKind::Database, EngineMessage(connection_->Handle()));
     std::vector<QVariant> row;
     row.reserve(columns);
-    for (int i = 0; i < columns; ++i) row.push_back(Column(s.get(), i));
+    for (int i = 0; i < columns; ++i) row.push_back(texts[static_cast<size_t>(i)].Cell(s.get(), i));
     rows.push_back(std::move(row));
   }
   fields_ = fields;

@@ -147,6 +147,48 @@ TEST_F(DataAccessTest, NullsReadAsNullAndCanBeWritten) {
   EXPECT_EQ(Column("b"), (QStringList{"<null>", "y", "z"}));
 }
 
+// Texts repeated down a column are kept once and shared by the cells; each
+// cell still reads as its own value, an edit changes its row alone, and a
+// column of ever new texts (more than are shared) reads whole.
+TEST_F(DataAccessTest, RepeatedTextsReadAndEditAsTheirOwnCells) {
+  const QVariant repeated[] = {"单位:件", "", QVariant(), "产地:本地", "单位:件 "};
+  constexpr int kRows = 6000;
+  db.Execute("delete from t");
+  db.Execute("begin");
+  for (int n = 0; n < kRows; ++n) {
+    const QVariant &b = repeated[n % 5];
+    db.Execute(QString("insert into t(ID,a,b) values (%1,'名称%1',%2)")
+                   .arg(n + 1)
+                   .arg(b.isNull() ? "null" : "'" + platform::SqlText(b.toString()) + "'"));
+  }
+  db.Execute("commit");
+  auto check = [&](const Query &q, int edited) {
+    ASSERT_EQ(q.RecordCount(), kRows);
+    const int a = q.FieldIndex("a"), b = q.FieldIndex("b");
+    for (int n = 0; n < kRows; ++n) {
+      const QVariant cellA = q.ValueAt(n, a), cellB = q.ValueAt(n, b);
+      ASSERT_EQ(cellA.typeId(), QMetaType::QString) << n;
+      ASSERT_EQ(cellA.toString(), QString("名称%1").arg(n + 1)) << n;
+      const QVariant expected = n == edited ? QVariant("单位:套") : repeated[n % 5];
+      ASSERT_EQ(cellB.isNull(), expected.isNull()) << n;
+      if (!expected.isNull()) {
+        ASSERT_EQ(cellB.typeId(), QMetaType::QString) << n;
+        ASSERT_EQ(cellB.toString(), expected.toString()) << n;
+      }
+    }
+  };
+  Query q(&db);
+  q.SetSQL("select * from t order by ID");
+  q.Open();
+  check(q, -1);
+  q.MoveTo(10);  // "单位:件", as every fifth row
+  q.SetValue("b", "单位:套");
+  q.Post();
+  check(q, 10);
+  q.Open();
+  check(q, 10);
+}
+
 TEST_F(DataAccessTest, DeleteRemovesTheCurrentRowOnly) {
   Query q(&db);
   q.SetSQL("select * from t order by ID");
