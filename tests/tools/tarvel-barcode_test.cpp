@@ -413,7 +413,7 @@ TEST(TarvelBarcodeTool, PriceCodePrintsThirteenDigitsOrNamesTheLimit) {
       {{"price-code", "--prefix", "21", "--item-digits", "6", "--price-digits", "4", "--decimals",
         "3", "777", "1.234"},
        0,
-       "2100077712348\n",
+       "2100077712344\n",
        ""},
       {common + QStringList{"--price-check", "12345", "128.75"}, 1, "", "最大是 99.99"},
       {common + QStringList{"--price-check", "123456", "1"}, 1, "", "超过 5 位"},
