@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/NumberBoxes.h"
+#include "app/PriceCodeSettings.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/LabelPrinters.h"
 #include "platform/LabelPrinterDevice.h"
@@ -337,6 +338,8 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
   calibrateButtons->addStretch(1);
   printForm->addRow(QString(), calibrateButtons);
   PageControl1->addTab(printPage, QStringLiteral("打印设置"));
+  PriceCodes = new PriceCodePage;
+  PageControl1->addTab(PriceCodes, QStringLiteral("店内码"));
 
   layout->addWidget(PageControl1, 1);
   auto *buttons = new QHBoxLayout;
@@ -377,6 +380,7 @@ void TsetForm2::showEvent(QShowEvent *event) {
   }
   print_ = ReadPrintSettings(settingsFile_);
   ShowPrintSettings(print_);
+  PriceCodes->SetFormat(ReadPriceCodeFormat(settingsFile_));
 }
 
 void TsetForm2::FillPrinters(const QString &labelName) {
@@ -539,11 +543,17 @@ void TsetForm2::CalibrateClick() {
 
 void TsetForm2::OkClick() {
   if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再确定。"))) return;
+  if (const QString problem = PriceCodes->Problem(); !problem.isEmpty()) {
+    PageControl1->setCurrentWidget(PriceCodes);
+    platform::ShowMessage(QStringLiteral("店内码的格式不对：") + problem, QStringLiteral("提示："));
+    return;
+  }
   {
     store::TMyIniFile ini(settingsFile_);
     ini.WriteString(store::kSettingsSection, store::kShopNameKey, Edit1->text());
   }
   WritePrintSettings(settingsFile_, ChosenPrintSettings());
+  WritePriceCodeFormat(settingsFile_, PriceCodes->Format());
   accept();
 }
 

@@ -15,6 +15,10 @@ class QSpinBox;
 class QTabWidget;
 
 namespace app {
+class PriceCodePage;
+}
+
+namespace app {
 
 // "自定义…": a label stock of the user's own, in millimetres. "确定" keeps
 // it only when every cell fits the page; otherwise it says what does not.
@@ -102,6 +106,9 @@ class TsetForm2 : public QDialog {
   QDoubleSpinBox *OffsetXBox = nullptr, *OffsetYBox = nullptr, *PitchBox = nullptr;
   QPushButton *CalibrateBtn = nullptr;  // "打印校准页"
   QPushButton *MeasureBtn = nullptr;    // "输入测量结果…"
+
+  // Page "店内码": the format of the shop's in-store codes with a price.
+  PriceCodePage *PriceCodes = nullptr;
 
   // The printing settings as the page shows them now.
   PrintSettings ChosenPrintSettings() const;
