@@ -11,7 +11,7 @@ packages=(
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei fontconfig
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format
-  zbar-tools libzbar-dev libzint-dev
+  zbar-tools libzbar-dev libzint-dev libzxing-dev
   cups cups-client cups-bsd cups-ipp-utils printer-driver-cups-pdf poppler-utils libcups2-dev
   time gawk zlib1g-dev ghostscript cups-filters python3
   lintian dpkg-dev

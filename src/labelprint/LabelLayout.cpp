@@ -1,5 +1,6 @@
 #include "labelprint/LabelLayout.h"
 
+#include <QRectF>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
@@ -648,6 +649,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     p.SetFontStyle(0);
   };
   double y = top;
+  QRectF barcodeBox;  // the bars and their quiet zones, once printed
   for (const Item &item : items) {
     if (!item.kept) continue;
     switch (item.kind) {
@@ -669,6 +671,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         const double w = Barcode2.size.width() * k / 96.0;
         const double x = left + ((right - left) - w) / 2.0, yb = y + 0.01 * scale;
         p.PrintBarcode(static_cast<float>(x), static_cast<float>(yb), k, dots, Barcode2);
+        barcodeBox = QRectF(x, yb, w, bar * k / 96.0);
         break;
       }
     }
@@ -679,9 +682,12 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   p.SetFontSize(static_cast<std::uint16_t>(dotPoints));
   const double step = std::max(0.08 * scale, dotH * 0.6);
   const double end = std::min(y, bottom);
+  // A dot would be ink in a quiet zone of a code as wide as the cell: none
+  // beside its bars.
   for (double x : {left, right - dotW})
     for (double yd = top; yd + dotH <= end + 1e-9; yd += step)
-      p.WriteLine(static_cast<float>(x), static_cast<float>(yd), QStringLiteral("."));
+      if (!barcodeBox.intersects(QRectF(x, yd, dotW, dotH)))
+        p.WriteLine(static_cast<float>(x), static_cast<float>(yd), QStringLiteral("."));
   p.SetFontSize(8);
 }
 
