@@ -127,7 +127,13 @@ QString ReadBackProblem::Message(const QString &record) const {
 bool ExpectedBarcode(const QString &text, QString &data, barcode::TBarType &type) {
   if (text.size() < kMinimumPrintedLength) return false;
   type = ChooseBarType(text);
-  data = type == barcode::bcCodeEAN13 ? barcode::PrintedCode(text) : text;
+  data = text;
+  if (type == barcode::bcCodeEAN13) {
+    // The encoder pads a shorter code with zeros in front: a 12-digit UPC-A
+    // code reads as the EAN-13 with a leading 0.
+    data = barcode::PrintedCode(text);
+    if (data.size() < 13) data = data.rightJustified(13, QLatin1Char('0'));
+  }
   return true;
 }
 
@@ -369,6 +375,7 @@ void LabelReadBackStep::CheckUpTo(int label) {
   const CellBox cell = CellOf(layout_.Options, cellIndex % stock.columns, cellIndex / stock.columns,
                               position / perPage);
   problem->label = k;
+  problem->code = parts.barcode;  // as the record has it
   problem->page = page_ - 1;
   problem->cell = QRectF(cell.x, cell.y, cell.w, cell.h);
   problems_.push_back(*problem);
@@ -445,6 +452,7 @@ ReadBackResult ReadBackJob(const LabelLayout &job, platform::PrinterDevice &devi
     if (ExpectedBarcode(parts.barcode, data, type)) {
       if (std::optional<ReadBackProblem> p = reader.Check(commands, data, type, pageBox)) {
         p->label = k;
+        p->code = parts.barcode;
         p->page = pageOfLabel;
         p->cell = QRectF(cell.x, cell.y, cell.w, cell.h);
         result.problems.push_back(*p);
