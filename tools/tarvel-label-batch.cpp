@@ -539,14 +539,8 @@ int main(int argc, char **argv) {
   if (options.verify && !options.label.target.isEmpty()) {
     const labelprint::ReadBackResult check = labelprint::ReadBackJob(layout, *output);
     if (!check.problems.empty()) {
-      constexpr size_t kNamed = 20;
-      for (size_t i = 0; i < check.problems.size() && i < kNamed; ++i) {
-        const labelprint::ReadBackProblem &p = check.problems[i];
+      for (const labelprint::ReadBackProblem &p : check.problems)
         Say(QStringLiteral("line %1: %2").arg(lines[size_t(p.label)].number).arg(p.Message()));
-      }
-      if (check.problems.size() > kNamed)
-        Say(QStringLiteral("and %1 more labels that do not read back")
-                .arg(check.problems.size() - kNamed));
       Say(QStringLiteral("nothing printed: %1 of %2 labels do not read back (--no-verify prints "
                          "them anyway)")
               .arg(check.problems.size())

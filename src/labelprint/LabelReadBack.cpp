@@ -228,6 +228,15 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
   for (const QRect &r : ink.bars) module = std::min(module, r.width());
   const double modulePx = module * ux;
 
+  // A module of one dot reads in a perfect drawing, but not on paper: a
+  // scanner loses some of such codes (one in fifty of a 9-character Code
+  // 128 on a roll label at 203 dpi). Two dots at least.
+  if (modulePx < 2.0 - 1e-6) {
+    problem.fault = ReadBackFault::TooNarrow;
+    problem.detail = QStringLiteral("%1 dpi 时每个模块不到 2 个点").arg(dpi_);
+    return problem;
+  }
+
   Strip s;
   const double barsLeft = ox + left * ux, barsRight = ox + right * ux;
   const double qzLeft = barsLeft - quietL * modulePx, qzRight = barsRight + quietR * modulePx;
@@ -293,8 +302,7 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
     read = ZXing::ReadBarcode(view, hints);
   }
   if (!read.isValid()) {
-    problem.fault =
-        modulePx < 2.0 - 1e-6 || pastPage ? ReadBackFault::TooNarrow : ReadBackFault::NoRead;
+    problem.fault = pastPage ? ReadBackFault::TooNarrow : ReadBackFault::NoRead;
     return problem;
   }
   const QString text = QString::fromStdString(read.text());
