@@ -536,7 +536,7 @@ int main(int argc, char **argv) {
   // a file or a queue takes the document whole at its end, so each label
   // is read back as the job lays it out.
   std::unique_ptr<labelprint::LabelReadBackStep> readBack;
-  if (options.verify && !options.label.target.isEmpty()) {
+  if (options.verify && labelprint::SendsAsItPrints(*output)) {
     const labelprint::ReadBackResult check = labelprint::ReadBackJob(layout, *output);
     if (!check.problems.empty()) {
       for (const labelprint::ReadBackProblem &p : check.problems)

@@ -13,6 +13,7 @@
 #include "labelprint/LabelLayout.h"
 #include "platform/Exception.h"
 #include "platform/Font.h"
+#include "platform/LabelPrinterDevice.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Picture.h"
 #include "platform/PrinterDevice.h"
@@ -135,6 +136,10 @@ bool ExpectedBarcode(const QString &text, QString &data, barcode::TBarType &type
     if (data.size() < 13) data = data.rightJustified(13, QLatin1Char('0'));
   }
   return true;
+}
+
+bool SendsAsItPrints(const platform::PrinterDevice &device) {
+  return dynamic_cast<const platform::LabelPrinterDevice *>(&device) != nullptr;
 }
 
 int ReadBackDpi(const platform::PrinterDevice &device) {
@@ -388,11 +393,11 @@ void LabelReadBackStep::CheckUpTo(int label) {
   problem->cell = QRectF(cell.x, cell.y, cell.w, cell.h);
   problems_.push_back(*problem);
   if (anyway_) return;
-  if (OnProblem && OnProblem(problems_.back())) {
-    anyway_ = true;
-    return;
-  }
-  throw platform::Exception(platform::ErrorKind::BadInput, problems_.back().Message());
+  if (!OnProblem)
+    throw platform::Exception(platform::ErrorKind::BadInput, problems_.back().Message());
+  if (!OnProblem(problems_.back()))
+    throw platform::Exception(platform::ErrorKind::Cancelled, problems_.back().Message());
+  anyway_ = true;
 }
 
 namespace {

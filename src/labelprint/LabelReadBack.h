@@ -82,9 +82,10 @@ bool ExpectedBarcode(const QString &descriptorBarcode, QString &data, barcode::T
 // document whole at its end (a PDF file, a queue of the printing system):
 // each label is read back as soon as it is laid out, before its page is
 // handed to the device, from the job's own recording. A label that does not
-// read back is given to OnProblem; when that says no (or is empty), the job
-// stops with a platform::Exception (BadInput) naming the label, and the
-// document is dropped before anything is sent. While it lives it holds the
+// read back is given to OnProblem; when that says no, the job stops with a
+// platform::Exception (Cancelled) naming the label; without OnProblem it
+// stops with one of kind BadInput. The document is dropped then, before
+// anything is sent. While it lives it holds the
 // layout's OnLabelDone and its print object's OnNewPage (calling what they
 // held before); it gives them back when it goes.
 class LabelReadBackStep {
@@ -126,6 +127,10 @@ struct ReadBackResult {
 // `progress` (may be empty) is called with (labels done, total).
 ReadBackResult ReadBackJob(const LabelLayout &job, platform::PrinterDevice &device,
                            const std::function<void(int, int)> &progress = {});
+
+// Whether the device is sent each label as it prints (a label printer), so
+// that a job on it must be read back whole before it starts.
+bool SendsAsItPrints(const platform::PrinterDevice &device);
 
 // The resolution a job on `device` is checked at.
 int ReadBackDpi(const platform::PrinterDevice &device);
