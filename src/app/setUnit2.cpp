@@ -15,6 +15,7 @@
 
 #include "app/NumberBoxes.h"
 #include "app/PriceCodeSettings.h"
+#include "app/RetailSizePage.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/LabelPrinters.h"
 #include "platform/LabelPrinterDevice.h"
@@ -338,8 +339,13 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
   calibrateButtons->addStretch(1);
   printForm->addRow(QString(), calibrateButtons);
   PageControl1->addTab(printPage, QStringLiteral("打印设置"));
+  RetailSizes = new RetailSizePage;
+  PageControl1->addTab(RetailSizes, QStringLiteral("条码尺寸"));
   PriceCodes = new PriceCodePage;
   PageControl1->addTab(PriceCodes, QStringLiteral("店内码"));
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (PageControl1->currentWidget() == RetailSizes) ShowRetailSizes();
+  });
 
   layout->addWidget(PageControl1, 1);
   auto *buttons = new QHBoxLayout;
@@ -539,6 +545,17 @@ void TsetForm2::CalibrateClick() {
   }
   if (!labelprint::UseChosenPrinter(s.printer, s.JobOptions().stock)) return;
   labelprint::RunCalibrationJob(s.JobOptions(), false);
+}
+
+void TsetForm2::ShowRetailSizes() {
+  const PrintSettings s = ChosenPrintSettings();
+  if (const platform::LabelPrinterProfile *label = s.ChosenLabelPrinter()) {
+    RetailSizes->Show(s.stock, label->dpi, label->name);
+  } else if (const int dpi = labelprint::StockPrinterDpi(s.stock); dpi > 0) {
+    RetailSizes->Show(s.stock, dpi, QStringLiteral("卷筒标签的热敏打印机"));
+  } else {
+    RetailSizes->Show(s.stock, 600, QStringLiteral("按 600 dpi 的打印机计"));
+  }
 }
 
 void TsetForm2::OkClick() {
