@@ -743,20 +743,42 @@ std::shared_ptr<Canvas::FontCache> Canvas::CacheFor(const Font &font, QPaintDevi
   return cache;
 }
 
-bool Canvas::ShapeAhead(const Font &font, int dpiX, int dpiY, const QString &text,
-                        ShapedText &out) {
-  if (!FontCache::Plain(text) || dpiX <= 0 || dpiY <= 0) return false;
-  // A device of that resolution to lay the text out for: an image of one
-  // pixel, never painted on.
+namespace {
+// A device of that resolution to lay text out for, as a printer or PDF
+// page of it does: an image of one pixel, never painted on; nullptr when an
+// image cannot have that resolution.
+QImage *LayoutDevice(int dpiX, int dpiY) {
+  if (dpiX <= 0 || dpiY <= 0) return nullptr;
   thread_local QImage device(1, 1, QImage::Format_Mono);
   const auto dotsPerMeter = [](int dpi) { return qRound(dpi / 0.0254); };
   if (device.logicalDpiX() != dpiX || device.logicalDpiY() != dpiY) {
     device.setDotsPerMeterX(dotsPerMeter(dpiX));
     device.setDotsPerMeterY(dotsPerMeter(dpiY));
-    if (device.logicalDpiX() != dpiX || device.logicalDpiY() != dpiY) return false;
+    if (device.logicalDpiX() != dpiX || device.logicalDpiY() != dpiY) return nullptr;
   }
-  FontCache &cache = *CacheFor(font, &device);
-  const FontCache::Shaped &shaped = cache.Shape(&device, text);
+  return &device;
+}
+}  // namespace
+
+int Canvas::DeviceTextWidth(const Font &font, int dpiX, int dpiY, const QString &text) {
+  QImage *device = LayoutDevice(dpiX, dpiY);
+  if (!device || text.isEmpty()) return 0;
+  FontCache &cache = *CacheFor(font, device);
+  if (!FontCache::Plain(text)) return cache.Size(device, text).width();
+  // The advance is not rounded to the nearest dot, as a width that may be
+  // given is, but up: a text said to fit a room does not pass it.
+  const FontCache::Shaped &shaped = cache.Shape(device, text);
+  if (!shaped.layout || shaped.layout->lineCount() < 1) return shaped.width;
+  return static_cast<int>(std::ceil(shaped.layout->lineAt(0).horizontalAdvance() - 1e-3));
+}
+
+bool Canvas::ShapeAhead(const Font &font, int dpiX, int dpiY, const QString &text,
+                        ShapedText &out) {
+  if (!FontCache::Plain(text)) return false;
+  QImage *device = LayoutDevice(dpiX, dpiY);
+  if (!device) return false;
+  FontCache &cache = *CacheFor(font, device);
+  const FontCache::Shaped &shaped = cache.Shape(device, text);
   if (shaped.given) return false;  // the other thread has it (or shapes it again)
   if (!shaped.glyphs && shaped.layout) shaped.glyphs = FontCache::GlyphsOf(*shaped.layout);
   if (!shaped.glyphs) return false;

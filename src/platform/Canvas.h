@@ -224,6 +224,11 @@ class Canvas {
   // itself once it has let it go).
   static bool ShapeAhead(const Font &font, int dpiX, int dpiY, const QString &text,
                          ShapedText &out);
+  // The advance of text in font as a batching canvas on a device of dpiX x
+  // dpiY dots per inch draws it, in its dots: what a printer or PDF page of
+  // that resolution gets, whatever surface measures. A bold font made bold
+  // by the rasteriser counts its thickened ink too.
+  static int DeviceTextWidth(const Font &font, int dpiX, int dpiY, const QString &text);
   // On the drawing thread, before the texts are drawn. A text whose fonts
   // this thread has matched to fonts of its own is drawn from the glyphs
   // given; the others are shaped here as before. After they are drawn,

@@ -401,10 +401,28 @@ int TMWPrintObject::GetTextWidth(const QString &Text) const {
   platform::Canvas *canvas = Canvas();
   return canvas ? static_cast<int>(canvas->TextWidth(Text) / ScaleByValue) : 0;
 }
+// While pages are recorded for a device, a text is as wide as the device
+// will draw it: shaped at its resolution, not at the screen's, whose
+// hinted glyphs are narrower or wider by up to a tenth.
+bool TMWPrintObject::DeviceTextInches(const QString &Text, float &inches) const {
+  platform::Canvas *canvas = Canvas();
+  if (!Recording() || !canvas || measureDpiX_ <= 0 || measureDpiY_ <= 0) return false;
+  platform::Font font;
+  font.SetPixelsPerInch(measureDpiY_);
+  font.Assign(canvas->font());
+  // A dot more: the text starts on the device's nearest dot, up to half a
+  // dot right of where it is asked.
+  const int dots = platform::Canvas::DeviceTextWidth(font, measureDpiX_, measureDpiY_, Text);
+  inches = static_cast<float>(double(dots > 0 ? dots + 1 : 0) / measureDpiX_);
+  return true;
+}
+
 float TMWPrintObject::GetTextWidthInches(const QString &Text) const {
+  if (float inches = 0; DeviceTextInches(Text, inches)) return inches;
   return PixelsToInchesHorizontal(GetTextWidth(Text));
 }
 float TMWPrintObject::GetTextWidthMM(const QString &Text) const {
+  if (float inches = 0; DeviceTextInches(Text, inches)) return InchesToMM(inches);
   return PixelsToMMHorizontal(GetTextWidth(Text));
 }
 
@@ -711,6 +729,8 @@ bool TMWPrintObject::Start() {
     job_.Pages->LastPage = 1;
   }
   DryRun = !ImagePrinting;
+  measureDpiX_ = ImagePrinting ? 0 : Device().LogicalDpiX();
+  measureDpiY_ = ImagePrinting ? 0 : Device().LogicalDpiY();
   stream_ = StreamRequested && !ImagePrinting && !ActualPreview && !ShowDialog;
   streamed_ = 0;
   job_.TotalPages = 1;

@@ -250,6 +250,9 @@ class TMWPrintObject : public QObject, public PreviewJob {
   int GetTextWidth(const QString &Text) const;
   float GetTextWidthInches(const QString &Text) const;
   float GetTextWidthMM(const QString &Text) const;
+  // The width of Text in the current font as the device draws it, while
+  // pages are recorded for a device; false otherwise.
+  bool DeviceTextInches(const QString &Text, float &inches) const;
   void CreateColumn(std::uint16_t Number, float XPosition, float Length);
   float GetColumnLeft(std::uint16_t Number) const;
   float GetColumnRight(std::uint16_t Number) const;
@@ -501,6 +504,9 @@ class TMWPrintObject : public QObject, public PreviewJob {
   TFooterCoordinates FooterCoordinates;
   platform::Canvas *TheCanvas = nullptr;
   bool DryRun = false;
+  // The device's resolution that recorded texts are measured at (0: the
+  // canvas's own), taken when the job starts.
+  int measureDpiX_ = 0, measureDpiY_ = 0;
   bool PreviewMode = true;
   bool ActualPreview = false;
   float ScaleByValue = 1.0f;
