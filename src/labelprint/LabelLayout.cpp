@@ -104,15 +104,21 @@ TBarcodeModules ModulesOf(const barcode::BarDrawing &drawing, QSize size, QPoint
 // A code whose bars and right quiet zone (quietModules) would pass the
 // cell's right edge (cellRight, inches) is refused, naming it: printed, it
 // would run into the next label, and a scanner would read neither.
-void WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double top,
-                  double cellBottom, double cellRight, int quietModules, const QString &code,
-                  int dots) {
+// Returns the bars with their quiet zones (quietLeft modules on the left),
+// inches: what must stay clear of other ink.
+QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double top,
+                    double cellBottom, double cellRight, int quietModules, const QString &code,
+                    int dots, int quietLeft) {
   p.SetMeasure(mtInches);
   // Where the picture goes on screen pixels.
   const float xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
   const float ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
-  int barsRight = 0;
-  for (const QRect &bar : modules.bars) barsRight = std::max(barsRight, bar.right() + 1);
+  int barsLeft = modules.size.width(), barsRight = 0;
+  for (const QRect &bar : modules.bars) {
+    barsLeft = std::min(barsLeft, bar.left());
+    barsRight = std::max(barsRight, bar.right() + 1);
+  }
+  double left = xs, across = 1.0 / 96, down = 1.0 / 96;  // the grid's corner and units
   if (dots > 0) {
     const TBarcodePlace place = PlaceBarcode(xs, ys, 1.0, dots, modules.size, modules.moduleDots);
     modules.shownRows =
@@ -126,10 +132,17 @@ void WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double 
                          "请用较短的条码，或换用较宽的标签纸。")
               .arg(code)
               .arg(dots));
+    left = place.x;
+    across = module;
+    down = double(place.dotsPerModule) / dots;
   } else {
     modules.shownRows = p.InchesToPixelsVertical(cellBottom) - p.InchesToPixelsVertical(top);
   }
   p.PrintBarcode(xs, ys, 1.0, dots, modules);
+  return barsLeft >= barsRight ? QRectF()
+                               : QRectF(left + (barsLeft - quietLeft) * across, ys,
+                                        (barsRight - barsLeft + quietLeft + quietModules) * across,
+                                        modules.shownRows * down);
 }
 }  // namespace
 
@@ -341,10 +354,12 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   double bottom;
   const bool hasPrice = Fjiage.size() >= 2;
   const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options, p.Device());
+  QRectF clear;  // the bars and their quiet zones
   if (!Image2->IsEmpty()) {
     Barcode2.moduleDots = PdfEanModuleDots(dots, p.Device(), BarCode1->BarType());
-    WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, g.x0 + 2.0,
-                 BarCode1->BarType() == barcode::bcCodeEAN13 ? 7 : 10, BarCode1->BarCode(), dots);
+    const bool ean = BarCode1->BarType() == barcode::bcCodeEAN13;
+    clear = WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, g.x0 + 2.0, ean ? 7 : 10,
+                         BarCode1->BarCode(), dots, ean ? 11 : 10);
     p.SetMeasure(mtInches);
     if (hasPrice) {
       p.SetFontSize(9);
@@ -376,14 +391,16 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
     bottom = y + 0.3;
   }
 
-  // Dotted edges, at most 18 dots so that a label stays inside its row.
+  // Dotted edges, at most 18 dots so that a label stays inside its row;
+  // none inside a code's quiet zone (a long code at 203 dpi reaches them).
   p.SetFontSize(5);
+  const double dotW = p.GetTextWidthInches(QStringLiteral(".")), dotH = p.GetLineHeightInches();
   double yd = g.y0;
   for (double x : {g.x0, g.xr}) {
     yd = g.y0;
     for (int dots = 0; dots < kMaxDots;) {
       yd += kDotStep;
-      p.WriteLine(x, yd, QStringLiteral("."));
+      if (!clear.intersects(QRectF(x, yd, dotW, dotH))) p.WriteLine(x, yd, QStringLiteral("."));
       ++dots;
       if (!(yd < bottom + 0.2)) break;
     }

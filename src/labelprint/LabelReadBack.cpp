@@ -306,7 +306,19 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
     hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
     read = ZXing::ReadBarcode(view, hints);
   }
+  // Ink in a quiet zone: it spoils the read, or may for a scanner with a
+  // narrower view.
+  const bool inkLeft = s.InkIn(int(std::ceil(qzLeft - 0.5)), int(std::ceil(barsLeft - 0.5)));
+  const bool inkRight = s.InkIn(int(std::ceil(barsRight - 0.5)), int(std::ceil(qzRight - 0.5)));
+  auto quietZoneInk = [&] {
+    problem.fault = ReadBackFault::QuietZoneInk;
+    problem.detail = inkLeft && inkRight ? QStringLiteral("两边")
+                     : inkLeft           ? QStringLiteral("左边")
+                                         : QStringLiteral("右边");
+    return problem;
+  };
   if (!read.isValid()) {
+    if (inkLeft || inkRight) return quietZoneInk();
     problem.fault = pastPage ? ReadBackFault::TooNarrow : ReadBackFault::NoRead;
     return problem;
   }
@@ -318,17 +330,7 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
                          : text;
     return problem;
   }
-  // Read, but with ink in a quiet zone a scanner with a narrower view may
-  // not.
-  const bool inkLeft = s.InkIn(int(std::ceil(qzLeft - 0.5)), int(std::ceil(barsLeft - 0.5)));
-  const bool inkRight = s.InkIn(int(std::ceil(barsRight - 0.5)), int(std::ceil(qzRight - 0.5)));
-  if (inkLeft || inkRight) {
-    problem.fault = ReadBackFault::QuietZoneInk;
-    problem.detail = inkLeft && inkRight ? QStringLiteral("两边")
-                     : inkLeft           ? QStringLiteral("左边")
-                                         : QStringLiteral("右边");
-    return problem;
-  }
+  if (inkLeft || inkRight) return quietZoneInk();
   return std::nullopt;
 }
 

@@ -141,9 +141,6 @@ class ReadBackTool : public LabelBatchToolFixture {};
 // A Code 128 too long for the 40 x 30 mm roll at 203 dpi: squeezed below
 // two dots a module, a scanner reads it badly or not at all.
 const QByteArray kTooNarrow = "ABCDEFGHIJKLMNOPQRSTUVWXYZAB;品名:衬衣;单价:9.50\n";
-// A ten-character Code 128 on the A4 sheet at 203 dpi: its bars reach the
-// label's right dotted edge, which stands in its right quiet zone.
-const QByteArray kDotInQuietZone = "ABCDEFGHIJ;品名:衬衣;单价:9.50\n";
 // An EAN-13 whose check digit is wrong: it reads nowhere.
 const QByteArray kWrongCheck = "6901028095881;品名:衬衣;单价:9.50\n";
 const QByteArray kGood = "6901028095884;品名:衬衣;单价:9.50\n";
@@ -168,10 +165,6 @@ TEST_F(ReadBackTool, ALabelThatDoesNotReadStopsTheJobBeforeAnyByteAndNoVerifyPri
        {"--stock", "roll-40x30", "--pdf", pdf},
        kTooNarrow,
        "条码太长，标签太窄"},
-      {"PDF, dotted edge in a quiet zone",
-       {"--dpi", "203", "--pdf", pdf},
-       kDotInQuietZone,
-       "右边的空白区里有墨迹"},
       {"PDF, wrong check digit", {"--pdf", pdf}, kWrongCheck, "条码读不出"},
       {"label printer socket, too narrow",
        {"--tspl", printer.Target()},
@@ -222,6 +215,30 @@ TEST_F(ReadBackTool, ALabelThatDoesNotReadStopsTheJobBeforeAnyByteAndNoVerifyPri
     } else if (queue) {
       EXPECT_TRUE(cups.WaitForOutput(20000));
     }
+  }
+}
+
+TEST_F(ReadBackTool, TheReadyMadeLayoutsKeepTheQuietZonesClear) {
+  // At 203 dpi a ten-character Code 128 on the sheet reaches the label's
+  // right dotted edge, and an EAN-13 in format two its left one: the dots
+  // beside the bars are left out, the labels read back and zbar reads them.
+  const struct {
+    QStringList options;
+    const char *code, *read;
+  } rows[] = {
+      {{"--dpi", "203"}, "ABCDEFGHIJ", "CODE-128:ABCDEFGHIJ"},
+      {{"--dpi", "203", "--format", "two"}, "6901028095884", "EAN-13:6901028095884"},
+      {{"--dpi", "203", "--format", "one"}, "6901028095884", "EAN-13:6901028095884"},
+      {{"--stock", "roll-40x30"}, "ABCDEFGH", "CODE-128:ABCDEFGH"},
+      {{"--stock", "roll-50x30"}, "6901028095884", "EAN-13:6901028095884"},
+  };
+  const QString pdf = dir.filePath("clear.pdf");
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.options.join(' ').toStdString() + " " + row.code);
+    const BatchResult r = Run(row.options + QStringList{"--pdf", pdf},
+                              QByteArray(row.code) + ";品名:衬衣;单价:9.50\n");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(PdfPagesRead(pdf, 300).value(0).toStdString(), row.read);
   }
 }
 
