@@ -113,10 +113,11 @@ QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, doubl
   // Where the picture goes on screen pixels.
   const float xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
   const float ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
-  int barsLeft = modules.size.width(), barsRight = 0;
+  int barsLeft = modules.size.width(), barsRight = 0, barsBottom = 0;
   for (const QRect &bar : modules.bars) {
     barsLeft = std::min(barsLeft, bar.left());
     barsRight = std::max(barsRight, bar.right() + 1);
+    barsBottom = std::max(barsBottom, bar.bottom() + 1);
   }
   double left = xs, across = 1.0 / 96, down = 1.0 / 96;  // the grid's corner and units
   if (dots > 0) {
@@ -142,7 +143,7 @@ QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, doubl
   return barsLeft >= barsRight ? QRectF()
                                : QRectF(left + (barsLeft - quietLeft) * across, ys,
                                         (barsRight - barsLeft + quietLeft + quietModules) * across,
-                                        modules.shownRows * down);
+                                        std::min(modules.shownRows, barsBottom) * down);
 }
 }  // namespace
 

@@ -147,6 +147,20 @@ int ReadBackDpi(const platform::PrinterDevice &device) {
   return device.KeepsExactShapes() ? std::max(dpi, kLeastPdfDpi) : dpi;
 }
 
+const BarcodeReadBack::Glyphs &BarcodeReadBack::GlyphsOf(const platform::Font &font,
+                                                         const QString &text) {
+  const QString key =
+      QStringLiteral("%1|%2|%3|").arg(font.Name()).arg(font.Size()).arg(font.Style()) + text;
+  auto found = glyphs_.find(key);
+  if (found != glyphs_.end()) return found->second;
+  if (glyphs_.size() > 512) glyphs_.clear();  // a job's texts are mostly its own
+  platform::Font f(font.Name(), font.Size(), font.Style());
+  f.SetPixelsPerInch(dpi_);
+  f.SetSize(font.Size());
+  const QFontMetricsF metrics(f.ToQFont());
+  return glyphs_[key] = Glyphs{metrics.tightBoundingRect(text), metrics.ascent()};
+}
+
 BarcodeReadBack::BarcodeReadBack(int dpi)
     : dpi_(dpi > 0 ? dpi : kLeastPdfDpi), font_(std::make_unique<platform::Font>()) {}
 BarcodeReadBack::~BarcodeReadBack() = default;
@@ -263,24 +277,30 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
            oy + (r.bottom() + 1) * uy);
   // The rest of the label's ink where it reaches the band: texts by their
   // glyphs' outlines, lines by their width.
-  const double bandTopIn = s.y0 / D, bandBottomIn = (s.y0 + s.height) / D;
+  // Ink beside the bars over their whole height, not only in the band: a
+  // dot of a dotted edge anywhere in a quiet zone is ink there.
+  const QRectF quietLeftBox(qzLeft, rowsTop, barsLeft - qzLeft, rowsBottom - rowsTop),
+      quietRightBox(barsRight, rowsTop, qzRight - barsRight, rowsBottom - rowsTop);
+  bool besideLeft = false, besideRight = false;
+  auto inkAt = [&](const QRectF &r) {
+    besideLeft = besideLeft || r.intersects(quietLeftBox);
+    besideRight = besideRight || r.intersects(quietRightBox);
+    s.Fill(r.left(), r.top(), r.right(), r.bottom());
+  };
+  const double rowsTopIn = rowsTop / D, rowsBottomIn = rowsBottom / D;
   for (const auto &[t, font] : texts) {
     // A cheap bound first: a text cell is at most twice its size high.
     const double sizeIn = font.Size() / 72.0;
-    if (t->Y() > bandBottomIn || t->Y() + 2 * sizeIn < bandTopIn) continue;
-    platform::Font f(font.Name(), font.Size(), font.Style());
-    f.SetPixelsPerInch(int(D));
-    f.SetSize(font.Size());
-    const QFontMetricsF metrics(f.ToQFont());
-    const QRectF glyphs = metrics.tightBoundingRect(t->Text());
-    const double x = t->X() * D, baseline = t->Y() * D + metrics.ascent();
-    s.Fill(x + glyphs.left(), baseline + glyphs.top(), x + glyphs.right(),
-           baseline + glyphs.bottom());
+    if (t->Y() > rowsBottomIn || t->Y() + 2 * sizeIn < rowsTopIn) continue;
+    const Glyphs &g = GlyphsOf(font, t->Text());
+    const double x = t->X() * D, baseline = t->Y() * D + g.ascent;
+    inkAt(g.box.translated(x, baseline));
   }
   for (const TMWLine *l : lines) {
     const double w = std::max(1.0, double(l->LineWidth()));
-    s.Fill(std::min(l->X1(), l->X2()) * D - w / 2, std::min(l->Y1(), l->Y2()) * D - w / 2,
-           std::max(l->X1(), l->X2()) * D + w / 2, std::max(l->Y1(), l->Y2()) * D + w / 2);
+    inkAt(QRectF(
+        QPointF(std::min(l->X1(), l->X2()) * D - w / 2, std::min(l->Y1(), l->Y2()) * D - w / 2),
+        QPointF(std::max(l->X1(), l->X2()) * D + w / 2, std::max(l->Y1(), l->Y2()) * D + w / 2)));
   }
   // Past the page's edge nothing is printed: white, as the paper beyond.
   const int pageLeft = int(std::lround(page.left() * D)),
@@ -308,8 +328,10 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
   }
   // Ink in a quiet zone: it spoils the read, or may for a scanner with a
   // narrower view.
-  const bool inkLeft = s.InkIn(int(std::ceil(qzLeft - 0.5)), int(std::ceil(barsLeft - 0.5)));
-  const bool inkRight = s.InkIn(int(std::ceil(barsRight - 0.5)), int(std::ceil(qzRight - 0.5)));
+  const bool inkLeft =
+      besideLeft || s.InkIn(int(std::ceil(qzLeft - 0.5)), int(std::ceil(barsLeft - 0.5)));
+  const bool inkRight =
+      besideRight || s.InkIn(int(std::ceil(barsRight - 0.5)), int(std::ceil(qzRight - 0.5)));
   auto quietZoneInk = [&] {
     problem.fault = ReadBackFault::QuietZoneInk;
     problem.detail = inkLeft && inkRight ? QStringLiteral("两边")

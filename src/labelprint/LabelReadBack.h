@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,8 +71,15 @@ class BarcodeReadBack {
                                        const QRectF &page);
 
  private:
+  // A text's ink, from its baseline's start, in device pixels.
+  struct Glyphs {
+    QRectF box;
+    double ascent = 0;
+  };
+  const Glyphs &GlyphsOf(const platform::Font &font, const QString &text);
   int dpi_;
   std::unique_ptr<platform::Font> font_;
+  std::map<QString, Glyphs> glyphs_;
 };
 
 // The data a label's barcode should read back as (the EAN-13 a 12-digit
