@@ -8,6 +8,10 @@
 # each N runs on that tool first and then on this one, for a comparison
 # made on one machine in one run; the memory per label is this tool's.
 #   BEFORE=/tmp/old/tarvel-label-batch bash bench/label_batch.sh 2800 28000
+# With READBACK=1 each N also runs with --no-verify (every label's barcode
+# is read back before a job is sent unless that is given), and the share
+# of the job's time the read-back takes is printed: (this - no-verify) / this.
+#   READBACK=1 bash bench/label_batch.sh 280 2800 28000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -30,8 +34,8 @@ descriptors() {  # N distinct EAN-13 labels with their check digits
 
 # One run of a tool on the descriptors of $work/in.txt; prints its row and
 # leaves the peak memory in kb.
-run() {  # label tool n
-  /usr/bin/time -f '%e %M' -o "$work/time" "$2" --dpi 600 --pdf "$work/out.pdf" "$work/in.txt" 2>/dev/null
+run() {  # label tool n [options]
+  /usr/bin/time -f '%e %M' -o "$work/time" "$2" "${@:4}" --dpi 600 --pdf "$work/out.pdf" "$work/in.txt" 2>/dev/null
   read -r secs kb < "$work/time"
   pdf=$(stat -c %s "$work/out.pdf")
   awk -v t="$1" -v n="$3" -v s="$secs" -v kb="$kb" -v pdf="$pdf" \
@@ -43,7 +47,13 @@ first_n=""; first_kb=""; last_n=""; last_kb=""
 for n in "${counts[@]}"; do
   descriptors "$n" > "$work/in.txt"
   [ -z "${BEFORE:-}" ] || run before "$BEFORE" "$n"
+  if [ -n "${READBACK:-}" ]; then
+    run no-rb "$tool" "$n" --no-verify
+    plain=$secs
+  fi
   run this "$tool" "$n"
+  [ -z "${READBACK:-}" ] ||
+    awk -v a="$plain" -v b="$secs" 'BEGIN { printf "read-back share: %.1f %%\n", (b > 0 ? (b - a) * 100 / b : 0) }'
   [ -n "$first_n" ] || { first_n=$n; first_kb=$kb; }
   last_n=$n; last_kb=$kb
 done

@@ -202,11 +202,25 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
   // Device pixels of one grid unit across and down, and of the grid's corner.
   const double ux = place.w * D / m.size.width(), uy = place.h * D / m.size.height();
   const double ox = place.x * D, oy = place.y * D;
-  // The bars as they show (cut where a text stands in them); the digits
-  // stand below the rows a scan line crosses.
+  // The bars as they show down to the first text that stands in them (the
+  // digits stand below the rows a scan line crosses). As ShownBars, less
+  // the pieces below such a text, without its regions: this runs for every
+  // label.
   struct {
     std::vector<QRect> bars;
-  } ink{m.ShownBars()};
+  } ink;
+  ink.bars.reserve(m.bars.size());
+  for (const QRect &r : m.bars) {
+    int top = r.top(), bottom = std::min(r.bottom() + 1, m.shownRows);
+    for (const TBarcodeModules::Text &t : m.texts) {
+      if (t.cell.left() > r.right() || t.cell.right() < r.left()) continue;
+      if (t.cell.top() <= top && t.cell.bottom() >= top)
+        top = t.cell.bottom() + 1;
+      else if (t.cell.top() > top)
+        bottom = std::min(bottom, t.cell.top());
+    }
+    if (bottom > top) ink.bars.emplace_back(r.left(), top, r.width(), bottom - top);
+  }
   int left = m.size.width(), right = 0;
   for (const QRect &r : ink.bars) {
     left = std::min(left, r.left());
@@ -321,8 +335,11 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
   hints.setTryHarder(false);
   hints.setTryRotate(false);
   hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+  // A drawing, not a photograph: the middle row is enough, unless it fails.
+  hints.setIsPure(true);
   ZXing::Result read = ZXing::ReadBarcode(view, hints);
   if (!read.isValid()) {
+    hints.setIsPure(false);
     hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
     read = ZXing::ReadBarcode(view, hints);
   }
