@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -516,6 +517,18 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // straight away looks like its preview.
   form.Fbarformated = RadioButton3->isChecked();
   form.aabb = labels;
+  // A label that does not read back is named by its record's template.
+  {
+    const int id = q.FieldIndex(QStringLiteral("ID")),
+              name = q.FieldIndex(QStringLiteral("demoName"));
+    QHash<qint64, QString> names;
+    for (int r = 0; id >= 0 && name >= 0 && r < q.RecordCount(); ++r)
+      names.insert(q.ValueAt(r, id).toLongLong(), q.ValueAt(r, name).toString());
+    int from = 0;
+    for (const MarkedRecord &m : marked) {
+      for (; from < m.labelsEnd; ++from) form.RecordNames << names.value(m.id);
+    }
+  }
   if (ApplyPrintSettings(form, StartLabel2->value())) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.

@@ -78,9 +78,9 @@ void TpribarcodeForm2::BitBtn4Click() {
   // printer is sent each label as it prints, so its job is read back whole
   // first; a file or a queue takes the document at its end, so each label
   // is read back as the job lays it out.
-  auto printAnyway = [](const ReadBackProblem &p, int more) {
+  auto printAnyway = [this](const ReadBackProblem &p, int more) {
     return platform::Ask(
-        p.Message() +
+        p.Message(RecordNames.value(p.label)) +
             (more > 0 ? QStringLiteral("\n另有 %1 个标签的条码也读不出。").arg(more) : QString()) +
             QStringLiteral("\n\n仍然打印吗？选“取消”什么也不发送。"),
         QStringLiteral("提示："), QStringLiteral("仍然打印"), QStringLiteral("取消"));

@@ -51,6 +51,9 @@ class TpribarcodeForm2 : public QDialog, public LabelLayout {
   // Every label's barcode read back before anything is sent: one that does
   // not read is named, with 仍然打印 and 取消 (a preview frames it in red).
   bool VerifyBarcodes = true;
+  // The records the labels come from, by name, in the order of aabb (may be
+  // shorter): a label that does not read is named by it, else by its code.
+  QStringList RecordNames;
 
  protected:
   void showEvent(QShowEvent *event) override;

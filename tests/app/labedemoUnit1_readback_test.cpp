@@ -46,7 +46,7 @@ TEST_F(ReadBackWindowTest, ALabelThatDoesNotReadIsNamedAndCancelSendsNothing) {
   answerNo = true;  // 取消
   Run(window->BitBtn18);
   ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
-  EXPECT_TRUE(boxes[0].startsWith("提示：|第1个标签（123456780）的条码读不出"))
+  EXPECT_TRUE(boxes[0].startsWith("提示：|第1个标签（模板1）的条码读不出"))
       << boxes[0].toStdString();
   EXPECT_TRUE(boxes[0].contains("仍然打印")) << boxes[0].toStdString();
   EXPECT_EQ(pdfjudge::Pages(pdf), -1) << "nothing is sent";
