@@ -54,10 +54,20 @@ std::vector<QRect> TBarcodeModules::ShownBars() const {
   return out;
 }
 
+bool TBarcodeModules::DrawnAsText(size_t i) const {
+  if (i >= texts.size()) return false;
+  const Text &t = texts[i];
+  return t.font.Escapement() % 3600 == 0 && !t.cell.isEmpty() && t.cell.top() >= 0 &&
+         t.cell.bottom() < std::min(shownRows, size.height()) && t.cell.left() >= 0 &&
+         t.cell.right() < size.width();
+}
+
 namespace {
-void DrawTexts(platform::Canvas &canvas, const TBarcodeModules &m) {
+void DrawTexts(platform::Canvas &canvas, const TBarcodeModules &m, bool asPixelsOnly = false) {
   canvas.brush() = {clWhite, platform::bsSolid};
-  for (const TBarcodeModules::Text &t : m.texts) {
+  for (size_t i = 0; i < m.texts.size(); ++i) {
+    if (asPixelsOnly && m.DrawnAsText(i)) continue;
+    const TBarcodeModules::Text &t = m.texts[i];
     canvas.font() = t.font;
     canvas.TextOut(t.at.x(), t.at.y(), t.text);
   }
@@ -82,10 +92,10 @@ TPicture TBarcodeModules::Picture() const {
   return picture;
 }
 
-TPicture TBarcodeModules::TextPicture() const {
+TPicture TBarcodeModules::TextPicture(bool asPixelsOnly) const {
   TPicture picture(size.width(), size.height());
   if (picture.IsEmpty()) return picture;
-  DrawTexts(picture.canvas(), *this);
+  DrawTexts(picture.canvas(), *this, asPixelsOnly);
   CutRows(picture, shownRows);
   picture.canvas().End();
   return picture;
@@ -94,7 +104,7 @@ TPicture TBarcodeModules::TextPicture() const {
 TBarcodeInk InkOf(const TBarcodeModules &modules) {
   TBarcodeInk ink;
   ink.bars = modules.ShownBars();
-  const TPicture digits = modules.TextPicture().Packed();
+  const TPicture digits = modules.TextPicture(true).Packed();
   ink.smoothed = !platform::IsBlackAndWhite(digits.Image());
   if (!ink.smoothed) ink.digits = platform::BlackRectangles(digits.Image());
   return ink;

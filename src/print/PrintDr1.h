@@ -198,13 +198,19 @@ struct TBarcodeModules {
   // The grid as a picture, white, with the bars and texts drawn as the
   // barcode control draws them.
   TPicture Picture() const;
-  // Only the texts' ink, black on white: the digits without the bars.
-  TPicture TextPicture() const;
+  // Only the texts' ink, black on white: the digits without the bars; with
+  // asPixelsOnly, of the texts a printer or PDF page does not get as text.
+  TPicture TextPicture(bool asPixelsOnly = false) const;
+  // Whether a printer or PDF page gets text i as text in its font, drawn
+  // at the page's resolution: an unturned text whose cell is all shown.
+  // Others go as the pixels of their picture.
+  bool DrawnAsText(size_t i) const;
 };
 
 // A barcode as a printer or PDF page gets it, in rectangles of its grid:
-// the bars as they show, and the digits' black pixels (when the digits are
-// black and white; smoothed digits go as the picture).
+// the bars as they show, and the black pixels of the digits that do not go
+// as text (when they are black and white; smoothed digits go as the
+// picture).
 struct TBarcodeInk {
   std::vector<QRect> bars;
   std::vector<QRect> digits;

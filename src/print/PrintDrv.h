@@ -445,6 +445,8 @@ class TMWPrintObject : public QObject, public PreviewJob {
   // once (see TMWBarcode::Ink).
   void DrawBarcode(float X, float Y, double scale, int dots, const TBarcodeModules &modules,
                    const TMWBarcode *recorded);
+  static void DrawBarcodeText(platform::Canvas &canvas, const QRect &box,
+                              const TBarcodeModules &modules, const TBarcodeModules::Text &text);
 
  private:
   platform::Canvas *Canvas() const;

@@ -154,6 +154,39 @@ void TMWPrintObject::DrawBarcode(float X, float Y, double scale, int dots,
     canvas->FillGridRects(box, modules.size, ink.digits, false);
   else  // smoothed digits: the whole picture, as a picture
     PrintBitmap(*canvas, box.x(), box.y(), box.width(), box.height(), modules.Picture());
+  for (size_t i = 0; i < modules.texts.size(); ++i)
+    if (modules.DrawnAsText(i)) DrawBarcodeText(*canvas, box, modules, modules.texts[i]);
+}
+
+// A human-readable piece as text in its font at the page's resolution,
+// not as its screen pixels made larger: as tall as the picture's rows are
+// made, centred where its cell is, and made smaller when a module's dots
+// across make the cell narrower than that. The bars under its cell are
+// already left out.
+void TMWPrintObject::DrawBarcodeText(platform::Canvas &canvas, const QRect &box,
+                                     const TBarcodeModules &modules,
+                                     const TBarcodeModules::Text &text) {
+  const double sx = double(box.width()) / modules.size.width(),
+               sy = double(box.height()) / modules.size.height();
+  const platform::Canvas::State kept = canvas.SaveState();
+  platform::Font font = text.font;
+  font.SetPixelsPerInch(canvas.PixelsPerInch());
+  font.SetHeight(static_cast<int>(std::lround(text.font.Height() * sy)));
+  canvas.font() = font;
+  const double room = text.cell.width() * sx;
+  int width = canvas.TextWidth(text.text);
+  if (width > room && width > 0) {
+    font.SetHeight(static_cast<int>(font.Height() * room / width));
+    canvas.font() = font;
+    width = canvas.TextWidth(text.text);
+  }
+  canvas.brush().style = platform::bsClear;
+  const double centre = box.x() + (text.cell.x() + text.cell.width() / 2.0) * sx;
+  const double top = box.y() + text.cell.y() * sy,
+               height = text.cell.height() * sy - canvas.TextHeight(text.text);
+  canvas.TextOut(static_cast<int>(std::lround(centre - width / 2.0)),
+                 static_cast<int>(std::lround(top + std::max(0.0, height) / 2.0)), text.text);
+  canvas.RestoreState(kept);
 }
 
 void TMWPrintObject::PrintBitmap(platform::Canvas &canvas, int x, int y, int w, int h,

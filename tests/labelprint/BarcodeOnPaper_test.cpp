@@ -319,3 +319,39 @@ TEST(BarcodeOnPaper, ThePriceStartsBelowTheBarsAtEveryResolution) {
                                   << foot;
   }
 }
+
+// The digits under the bars are text in the barcode's font, drawn at the
+// page's resolution, not the screen's pixels made larger: pdftotext finds
+// them, in reading order making the code, inside the barcode's width and
+// between the line above the barcode and the price; and the code still
+// reads from the same page.
+TEST(BarcodeOnPaper, TheDigitsArePrintedAsText) {
+  QTemporaryDir dir;
+  const QString code = Ean13(690102800016LL);
+  for (const bool formatOne : {true, false})
+    for (const int dpi : {150, 203, 600}) {
+      SCOPED_TRACE(std::string(formatOne ? "format one" : "format two") + " at " +
+                   std::to_string(dpi) + " dpi");
+      const QString pdf = dir.filePath(QStringLiteral("d%1.pdf").arg(dpi));
+      PrintLabelJob(pdf, dpi, {code + QStringLiteral(";品名:衬衣;单价:1.50")}, formatOne);
+      double nameBottom = -1, priceTop = -1;
+      QString digits;
+      std::vector<pdfjudge::Word> pieces;
+      for (const auto &w : pdfjudge::Words(pdf)) {
+        if (w.page != 1) continue;
+        if (w.text.startsWith(QStringLiteral("品名"))) nameBottom = w.yMax;
+        if (w.text.startsWith(QStringLiteral("单价"))) priceTop = w.yMin;
+        if (w.text.contains(QRegularExpression(QStringLiteral("^[0-9]+$"))) && w.xMin < 144) {
+          digits += w.text;
+          pieces.push_back(w);
+        }
+      }
+      EXPECT_EQ(digits, code);
+      ASSERT_FALSE(pieces.empty());
+      for (const auto &w : pieces) {
+        EXPECT_GE(w.yMin, nameBottom - 1) << w.text.toStdString();
+        EXPECT_LE(w.yMax, priceTop + 1) << w.text.toStdString();
+      }
+      EXPECT_EQ(pdfjudge::Barcodes(pdf, 300), QStringList{QStringLiteral("EAN-13:") + code});
+    }
+}

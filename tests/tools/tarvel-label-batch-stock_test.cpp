@@ -93,8 +93,13 @@ TEST_F(LabelStockTool, OffsetMovesEveryWordByItsMillimetres) {
     ASSERT_GT(a.size(), 50u);
     for (size_t i = 0; i < a.size(); ++i) {
       ASSERT_EQ(a[i].text, b[i].text);
-      EXPECT_NEAR((b[i].xMin - a[i].xMin) / kPt, 2.0, 0.1) << a[i].text.toStdString();
-      EXPECT_NEAR((b[i].yMin - a[i].yMin) / kPt, -1.0, 0.1) << a[i].text.toStdString();
+      // The digits under the bars move with the barcode, whose corner goes
+      // on a pixel of the layout (1/96 in) and then on the PDF's grid of
+      // bars (1/200 in).
+      const bool digits = a[i].text.contains(QRegularExpression(QStringLiteral("^[0-9]+$")));
+      const double slack = digits ? 0.1 + 25.4 / 96 + 25.4 / 200 : 0.1;
+      EXPECT_NEAR((b[i].xMin - a[i].xMin) / kPt, 2.0, slack) << a[i].text.toStdString();
+      EXPECT_NEAR((b[i].yMin - a[i].yMin) / kPt, -1.0, slack) << a[i].text.toStdString();
     }
     // The barcodes moved with the text and still scan.
     EXPECT_EQ(pdfjudge::Barcodes(moved, 300).size(), 9);
