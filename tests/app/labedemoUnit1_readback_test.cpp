@@ -5,13 +5,20 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 
+#include "LabelCommandReader.h"
 #include "MainWindowFixture.h"
 #include "PdfJudge.h"
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/PrinterDevice.h"
 #include "print/PrintDr1.h"
+#include "store/myinifiles.h"
 
 namespace {
+
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class ReadBackWindowTest : public MainWindowFixture {
  protected:
@@ -90,4 +97,34 @@ TEST_F(ReadBackWindowTest, ThePreviewFramesTheLabelThatDoesNotRead) {
   EXPECT_TRUE(boxes.isEmpty()) << "a preview asks nothing: " << boxes.join("\n").toStdString();
   EXPECT_EQ(redFirst, 0) << "the label that reads is not framed";
   EXPECT_GT(redSecond, 100) << "the label that does not read is framed in red";
+}
+
+TEST_F(ReadBackWindowTest, OnALabelPrinterTheWholeJobIsReadBackBeforeItsFirstLabel) {
+  // A label printer of the settings writing to a file: the too long Code
+  // 128 is the third of three records; 取消 leaves the file unwritten.
+  const QString target = dir.filePath("labels.tspl");
+  {
+    store::TMyIniFile ini(folder + "qvu.ini");
+    ini.WriteString("labelprinters", "柜台", "tspl;203;8;4;gap:2;" + target);
+    ini.WriteString("falbes", "labelprinter", "柜台");
+    ini.WriteString("falbes", "stock", "roll-40x30");
+  }
+  Restart();
+  dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=1 where ID in (1,2,3)");
+  dm->BenDataBase.Execute("update Labeldemo set barcode='6901028095884' where ID in (1,2)");
+  dm->BenDataBase.Execute("update Labeldemo set barcode='ABCDEFGHIJKLMNOPQRSTUVWXYZAB' where ID=3");
+  Select(Root());
+  answerNo = true;  // 取消
+  window->BitBtn18->click();
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+  EXPECT_TRUE(boxes[0].startsWith("提示：|第3个标签（模板3）的条码读不出：条码太长，标签太窄"))
+      << boxes[0].toStdString();
+  EXPECT_FALSE(QFile::exists(target)) << "nothing reaches the label printer";
+  EXPECT_EQ(Table("yesprn", "ID<=3"),
+            (QStringList{"成衣类/模板1/Y", "成衣类/模板2/Y", "成衣类/模板3/Y"}));
+  // 仍然打印: all three labels go.
+  boxes.clear();
+  answerNo = false;
+  window->BitBtn18->click();
+  EXPECT_EQ(labelreader::ReadTspl(ReadAll(target), 203).TotalLabels(), 3);
 }
