@@ -689,7 +689,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         const double w = Barcode2.size.width() * k / 96.0;
         const double x = left + ((right - left) - w) / 2.0, yb = y + 0.01 * scale;
         p.PrintBarcode(static_cast<float>(x), static_cast<float>(yb), k, dots, Barcode2);
-        barcodeBox = QRectF(x, yb, w, bar * k / 96.0);
+        // (a little wider: on a printer the bars move to the dot left of x)
+        barcodeBox = QRectF(x - 0.02, yb, w + 0.04, bar * k / 96.0);
         break;
       }
     }

@@ -296,9 +296,23 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
   const QRectF quietLeftBox(qzLeft, rowsTop, barsLeft - qzLeft, rowsBottom - rowsTop),
       quietRightBox(barsRight, rowsTop, qzRight - barsRight, rowsBottom - rowsTop);
   bool besideLeft = false, besideRight = false;
+  // Device pixels a shape covers: those whose centres it holds, as the
+  // strip is filled (a glyph's outline may touch a row it leaves white).
+  auto pixels = [](const QRectF &r) {
+    const int x1 = int(std::ceil(r.left() - 0.5)), x2 = int(std::ceil(r.right() - 0.5)),
+              y1 = int(std::ceil(r.top() - 0.5)), y2 = int(std::ceil(r.bottom() - 0.5));
+    return x2 > x1 && y2 > y1 ? QRect(x1, y1, x2 - x1, y2 - y1) : QRect();
+  };
+  // Less a twentieth of the bars' height at either end: a line of text
+  // that ends where a bar begins, moved onto the printer's dot above it,
+  // stands in no scan line.
+  const double trim = std::max(1.0, (rowsBottom - rowsTop) / 20);
+  const QRect quietLeftPixels = pixels(quietLeftBox.adjusted(0, trim, 0, -trim)),
+              quietRightPixels = pixels(quietRightBox.adjusted(0, trim, 0, -trim));
   auto inkAt = [&](const QRectF &r) {
-    besideLeft = besideLeft || r.intersects(quietLeftBox);
-    besideRight = besideRight || r.intersects(quietRightBox);
+    const QRect covered = pixels(r);
+    besideLeft = besideLeft || covered.intersects(quietLeftPixels);
+    besideRight = besideRight || covered.intersects(quietRightPixels);
     s.Fill(r.left(), r.top(), r.right(), r.bottom());
   };
   const double rowsTopIn = rowsTop / D, rowsBottomIn = rowsBottom / D;
