@@ -8,6 +8,9 @@
 # each N runs on that tool first and then on this one, for a comparison
 # made on one machine in one run; the memory per label is this tool's.
 #   BEFORE=/tmp/old/tarvel-label-batch bash bench/label_batch.sh 2800 28000
+# With LAYOUTS set, each N also runs with every ready-made layout (--layout)
+# on the same records, with its time per label against 经典's.
+#   LAYOUTS=1 bash bench/label_batch.sh 2800
 # With READBACK=1 each N also runs with --no-verify (every label's barcode
 # is read back before a job is sent unless that is given), and the share
 # of the job's time the read-back takes is printed: (this - no-verify) / this.
@@ -34,7 +37,7 @@ descriptors() {  # N distinct EAN-13 labels with their check digits
 
 # One run of a tool on the descriptors of $work/in.txt; prints its row and
 # leaves the peak memory in kb.
-run() {  # label tool n [options]
+run() {  # label tool n [tool options...]
   /usr/bin/time -f '%e %M' -o "$work/time" "$2" "${@:4}" --dpi 600 --pdf "$work/out.pdf" "$work/in.txt" 2>/dev/null
   read -r secs kb < "$work/time"
   pdf=$(stat -c %s "$work/out.pdf")
@@ -54,8 +57,17 @@ for n in "${counts[@]}"; do
   run this "$tool" "$n"
   [ -z "${READBACK:-}" ] ||
     awk -v a="$plain" -v b="$secs" 'BEGIN { printf "read-back share: %.1f %%\n", (b > 0 ? (b - a) * 100 / b : 0) }'
-  [ -n "$first_n" ] || { first_n=$n; first_kb=$kb; }
-  last_n=$n; last_kb=$kb
+  classic=$secs; classic_kb=$kb
+  if [ -n "${LAYOUTS:-}" ]; then
+    while read -r layout; do
+      [ "$layout" = "经典" ] && continue
+      run "$layout" "$tool" "$n" --layout "$layout"
+      awk -v l="$layout" -v a="$secs" -v c="$classic" \
+        'BEGIN { printf "  %s: %.2f times the time of 经典 per label\n", l, (c > 0 ? a / c : 0) }'
+    done < <("$tool" --layout list)
+  fi
+  [ -n "$first_n" ] || { first_n=$n; first_kb=$classic_kb; }
+  last_n=$n; last_kb=$classic_kb
 done
 if [ "$last_n" != "$first_n" ]; then
   awk -v a="$first_n" -v ka="$first_kb" -v b="$last_n" -v kb="$last_kb" \

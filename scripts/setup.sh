@@ -8,6 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
+  libicu-dev
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei fontconfig
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format

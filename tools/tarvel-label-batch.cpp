@@ -3,7 +3,7 @@
 // window: to a PDF file, a named printer or the default printer.
 //
 //   tarvel-label-batch [--shop TEXT] [--format one|two]
-//                      [--stock NAME] [--start N] [--offset X,Y]
+//                      [--stock NAME] [--start N] [--offset X,Y] [--layout NAME|FILE]
 //                      (--pdf FILE [--dpi N] | --printer NAME | --default-printer |
 //                       (--tspl|--zpl) TARGET [--dpi N] [--density N] [--speed N]
 //                       [--media gap[:MM]|mark[:MM]|continuous])
@@ -38,9 +38,11 @@
 
 #include "OneLine.h"
 #include "barcode/pBarCode.h"
+#include "labelprint/Glyphs.h"
 #include "labelprint/LabelLayout.h"
 #include "labelprint/LabelPrinters.h"
 #include "labelprint/LabelReadBack.h"
+#include "labelprint/TagLayout.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
 #include "platform/LabelPrinterDevice.h"
@@ -98,6 +100,9 @@ const char kUsageText[] =
     "  --stock NAME       label stock (default a4-4x7); --stock list prints the names\n"
     "  --start N          the first page starts at cell N (across, then down; default 1)\n"
     "  --offset X,Y       move everything X mm right and Y mm down (-10 to 10 each)\n"
+    "  --layout NAME|FILE the labels' layout: a ready-made one by name (default 经典) or\n"
+    "                     a layout file exported from the layout editor; --layout list\n"
+    "                     prints the ready-made names\n"
     "  --no-verify        print without reading every label's barcode back first\n"
     "Before anything is sent, every label's barcode is drawn at the output's resolution\n"
     "and read back; a label that does not read as its data (or has ink in its quiet\n"
@@ -117,11 +122,14 @@ struct Options {
   labelprint::LabelJobOptions job;
   int start = 1;
   bool stockList = false;
+  bool layoutList = false;
+  std::shared_ptr<labelprint::TagLayout> layout;  // empty: the classic label
   bool stockGiven = false;
   // A label printer spoken to in its own language; empty target: none.
   platform::LabelPrinterProfile label;
   bool labelSettingGiven = false;
   QString labelPrinter;  // a label printer kept in the settings, by name
+  QString phone;         // 价格监督电话, from the settings
   bool densityGiven = false, speedGiven = false, mediaGiven = false;
   bool verify = true;  // every label's barcode read back before anything is sent
 };
@@ -219,6 +227,26 @@ int Parse(const QStringList &args, Options &o) {
         return UsageError(
             QStringLiteral("unknown stock %1 (--stock list prints the names)").arg(v));
       }
+    } else if (!endOfOptions && a == QLatin1String("--layout")) {
+      QString v;
+      if (!value(v) || v.isEmpty())
+        return UsageError(QStringLiteral("--layout needs a layout name or file"));
+      if (v == QLatin1String("list")) {
+        o.layoutList = true;
+      } else if (const labelprint::TagLayout *ready = labelprint::FindReadyMadeLayout(v)) {
+        o.layout = std::make_shared<labelprint::TagLayout>(*ready);
+      } else {
+        QFile file(v);
+        if (!file.exists())
+          return UsageError(
+              QStringLiteral("unknown layout %1 (--layout list prints the names)").arg(v));
+        labelprint::TagLayout read;
+        QString why;
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * 1024 * 1024 ||
+            !labelprint::LayoutFromJson(file.readAll(), read, &why))
+          return UsageError(QStringLiteral("layout file %1 not read: %2").arg(v, why));
+        o.layout = std::make_shared<labelprint::TagLayout>(read);
+      }
     } else if (!endOfOptions && a == QLatin1String("--start")) {
       QString v;
       bool ok = false;
@@ -247,6 +275,11 @@ int Parse(const QStringList &args, Options &o) {
       o.input = a;
       inputGiven = true;
     }
+  }
+  if (o.layoutList) {
+    for (const labelprint::TagLayout &l : labelprint::ReadyMadeLayouts())
+      std::printf("%s\n", l.name.toUtf8().constData());
+    return kDone;
   }
   if (o.stockList) {
     for (const labelprint::LabelStock &s : labelprint::BuiltInStocks()) {
@@ -398,6 +431,8 @@ int main(int argc, char **argv) {
     if (!options.shop)
       options.shop = ini.ReadString(QStringLiteral("falbes"), QStringLiteral("gongmi"),
                                     QStringLiteral("Tarvel科技：5550123"));
+    options.phone = ini.ReadString(QStringLiteral("falbes"), labelprint::kPricePhoneKey,
+                                   labelprint::kDefaultPricePhone);
     if (!options.formatOne)
       options.formatOne =
           ini.ReadBool(QStringLiteral("falbes"), QStringLiteral("bardformat"), true);
@@ -489,7 +524,23 @@ int main(int argc, char **argv) {
   layout.FPreview = false;
   layout.Fbarformated = *options.formatOne;
   layout.Options = options.job;
+  layout.Tag = options.layout;
+  layout.PriceTelephone = options.phone;
   for (const Line &line : lines) layout.aabb << line.text;
+  // Records that lack a field the layout requires are named; they print
+  // all the same.
+  {
+    QStringList names;
+    for (const Line &line : lines) names << QStringLiteral("第 %1 行").arg(line.number);
+    // Characters no font draws print as empty boxes: named, printed all
+    // the same.
+    for (const QString &line : labelprint::UndrawableReport(layout.aabb, names))
+      Say(line + QStringLiteral(" 没有字体能印出来"));
+    if (options.layout)
+      for (const QString &missing :
+           labelprint::MissingFieldReport(*options.layout, layout.aabb, names))
+        Say(missing);
+  }
 
   // Progress over the whole job: recording the labels is the first half,
   // writing the pages the second (with pages written as they finish, both

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "labelprint/LabelPrinters.h"
+#include "labelprint/TagLayout.h"
 #include "platform/MemIniFile.h"
 #include "store/myinifiles.h"
 
@@ -47,6 +48,11 @@ Calibration PrintSettings::CalibrationOf(const QString &queue, const QString &la
   return Calibration();
 }
 
+QString PrintSettings::LayoutName() const {
+  const auto it = layouts.find(stock.name);
+  return it == layouts.end() || it->second.isEmpty() ? labelprint::kClassicLayoutName : it->second;
+}
+
 const platform::LabelPrinterProfile *PrintSettings::ChosenLabelPrinter() const {
   if (labelPrinter.isEmpty()) return nullptr;
   for (const platform::LabelPrinterProfile &p : labelPrinters)
@@ -78,6 +84,12 @@ PrintSettings ReadPrintSettings(const QString &settingsFile) {
   }
   s.labelPrinters = labelprint::ReadLabelPrinters(ini);
   s.labelPrinter = ini.ReadString(section, labelprint::kLabelPrinterKey, QString());
+  for (const QString &key : ini.Keys(section))
+    if (key.startsWith(labelprint::LayoutKeyOf(QString())))
+      s.layouts[key.mid(labelprint::LayoutKeyOf(QString()).size())] =
+          ini.ReadString(section, key, QString()).trimmed();
+  s.pricePhone =
+      ini.ReadString(section, labelprint::kPricePhoneKey, labelprint::kDefaultPricePhone).trimmed();
   // "offsetx;offsety;pitch" for each printer and stock measured; a value
   // that cannot be read is left out.
   for (const QString &key : ini.Keys(kCalibrationSection)) {
@@ -140,6 +152,16 @@ void WritePrintSettings(const QString &settingsFile, const PrintSettings &s) {
     labelprint::WriteLabelPrinters(ini, s.labelPrinters);
   if (!s.labelPrinter.isEmpty() || ini.ValueExists(section, labelprint::kLabelPrinterKey))
     ini.WriteString(section, labelprint::kLabelPrinterKey, s.labelPrinter);
+  // Layouts and the telephone: written once they differ from what a file
+  // without them gives.
+  for (const auto &[stock, layout] : s.layouts) {
+    const QString key = labelprint::LayoutKeyOf(stock);
+    if (layout != labelprint::kClassicLayoutName || ini.ValueExists(section, key))
+      ini.WriteString(section, key, layout);
+  }
+  if (s.pricePhone != labelprint::kDefaultPricePhone ||
+      ini.ValueExists(section, labelprint::kPricePhoneKey))
+    ini.WriteString(section, labelprint::kPricePhoneKey, s.pricePhone);
 }
 
 }  // namespace app

@@ -40,6 +40,14 @@ struct PrintSettings {
   // printer above); see labelprint/LabelPrinters.h.
   std::vector<platform::LabelPrinterProfile> labelPrinters;
   QString labelPrinter;
+  // The layout (版式) of each stock by the stock's name ("custom" for the
+  // user's own); a stock not in it prints "经典".
+  std::map<QString, QString> layouts;
+  // 价格监督电话 on the layouts that show it.
+  QString pricePhone = QStringLiteral("12315");
+
+  // The layout chosen for the stock of these settings.
+  QString LayoutName() const;
 
   // The label printer chosen, nullptr when it is a queue (or a label printer
   // that is no longer kept).

@@ -1,5 +1,8 @@
 #include "app/labedemoUnit1.h"
 
+#include <malloc.h>
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -26,7 +29,10 @@
 
 #include "app/Artwork.h"
 #include "barcode/pBarCode.h"
+#include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
+#include "store/PriceChange.h"
+#include "store/RecordSearch.h"
 #include "store/dataUnit1.h"
 #include "store/myinifiles.h"
 
@@ -39,6 +45,9 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;         // the node's state index: the row's ID
 constexpr int kLinesRole = Qt::UserRole + 1;  // the node's TemplateLines
 const QString kRootText = QStringLiteral("标签模板");
+// A tree of a large catalogue keeps each node's eight lines as one text,
+// joined by this character (no text typed or imported holds it).
+constexpr QChar kLineSeparator(0x1F);
 const QString kTitle = QStringLiteral("Tarvel标签打印 V1.3");
 
 QPushButton *Button(const QString &caption, QWidget *parent) {
@@ -145,6 +154,7 @@ TlabedemoForm1::TlabedemoForm1(store::TDataModule2 &dataModule, QWidget *parent)
   FormCreate();
   SetUpRecordCommands();
   SetUpPrintOptions();
+  SetUpShopCommands();
 }
 
 TlabedemoForm1::~TlabedemoForm1() {
@@ -156,6 +166,8 @@ TlabedemoForm1::~TlabedemoForm1() {
 
 void TlabedemoForm1::BuildMenus() {
   QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+  DesignLayoutAction = file->addAction(QStringLiteral("版式设计…"));
+  file->addSeparator();
   ExitAction = file->addAction(QStringLiteral("退出"));
   connect(ExitAction, &QAction::triggered, this, &QWidget::close);
 
@@ -420,7 +432,12 @@ qint64 TlabedemoForm1::NodeId(const QTreeWidgetItem *node) {
 }
 
 QStringList TlabedemoForm1::NodeTemplateLines(const QTreeWidgetItem *node) {
-  return node ? node->data(0, kLinesRole).toStringList() : QStringList();
+  if (!node) return QStringList();
+  const QVariant lines = node->data(0, kLinesRole);
+  // A build keeps a node's lines as one text (see kLineSeparator).
+  if (lines.typeId() == QMetaType::QString)
+    return lines.toString().split(kLineSeparator, Qt::KeepEmptyParts);
+  return lines.toStringList();
 }
 
 QStringList TlabedemoForm1::MakeTemplateLines(const platform::Query &q) {
@@ -450,39 +467,87 @@ void TlabedemoForm1::RefreshTemplateNode(QTreeWidgetItem *node) {
 void TlabedemoForm1::BuildTemplateTree() {
   TreeView1->clear();
   const QIcon folderImage(TreeImage(0)), templateImage(TreeImage(1));
-  auto *root = new QTreeWidgetItem(TreeView1, QStringList{kRootText});
+  // Built apart from the tree and put in whole: one insertion for the
+  // view, not one for each of a large catalogue's nodes.
+  auto *root = new QTreeWidgetItem(QStringList{kRootText});
   root->setIcon(0, folderImage);
 
-  // One pass over the table on a query of its own, in the order of the
-  // grouping by category (ascending by bintype) and, within a category, in
-  // stored order; a query per category read the whole table once for each.
-  platform::Query walk(&dm_.BenDataBase);
-  walk.SetSQL(QStringLiteral("select * from Labeldemo order by bintype, ID"));
+  // One pass over the table, in the order of the grouping by category
+  // (ascending by bintype) and, within a category, in stored order; a query
+  // per category read the whole table once for each. The rows are walked as
+  // the engine gives them, not read into memory first: a large catalogue
+  // would hold them twice.
+  static const char *const kLineColumns[] = {"barcode", "labdi",  "cbiho", "cName",
+                                             "cxinho",  "danwei", "candi", "danjain"};
   QString last;
+  sqlite3 *db = dm_.BenDataBase.Handle();
+  sqlite3_stmt *walk = nullptr;
   try {
-    walk.Open();
-    const int bintype = walk.FieldIndex(QStringLiteral("bintype"));
-    const int demoName = walk.FieldIndex(QStringLiteral("demoName"));
-    const int id = walk.FieldIndex(QStringLiteral("ID"));
+    auto fail = [&] {
+      const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("-");
+      throw platform::Exception(platform::ErrorKind::Database,
+                                QStringLiteral("无法读取标签模板（%1）。").arg(why));
+    };
+    if (!db ||
+        sqlite3_prepare_v2(db,
+                           "select ID, bintype, demoName, barcode, labdi, cbiho, cName, "
+                           "cxinho, danwei, candi, danjain from Labeldemo order by bintype, ID",
+                           -1, &walk, nullptr) != SQLITE_OK)
+      fail();
+    // A cell as the grid's query reads it (platform::Query): null, a number or a text.
+    auto cell = [&](int column) -> QString {
+      switch (sqlite3_column_type(walk, column)) {
+        case SQLITE_NULL:
+          return QString();
+        case SQLITE_INTEGER:
+          return QString::number(sqlite3_column_int64(walk, column));
+        case SQLITE_FLOAT:
+          return QVariant(sqlite3_column_double(walk, column)).toString();
+        default:
+          return QString::fromUtf8(
+              reinterpret_cast<const char *>(sqlite3_column_text(walk, column)),
+              sqlite3_column_bytes(walk, column));
+      }
+    };
     QTreeWidgetItem *category = nullptr;
-    for (walk.First(); !walk.Eof(); walk.Next()) {
-      const int row = walk.RecNo();
-      const QString name = walk.ValueAt(row, bintype).toString();
+    int rc;
+    while ((rc = sqlite3_step(walk)) == SQLITE_ROW) {
+      const QString name = cell(1);
       if (!category || name != last) {
         category = new QTreeWidgetItem(root, QStringList{name});
         category->setIcon(0, folderImage);
         last = name;
       }
-      auto *node =
-          new QTreeWidgetItem(category, QStringList{walk.ValueAt(row, demoName).toString()});
-      node->setData(0, kLinesRole, MakeTemplateLines(walk));
+      auto *node = new QTreeWidgetItem(category, QStringList{cell(2)});
+      // The lines as MakeTemplateLines writes them.
+      QStringList lines;
+      for (int i = 0; i < 8; ++i) {
+        const bool null = sqlite3_column_type(walk, 3 + i) == SQLITE_NULL;
+        const QString column = QString::fromLatin1(kLineColumns[i]);
+        if (i == 0)
+          lines << (null ? QStringLiteral("34534d3rt") : column + QLatin1Char('=') + cell(3));
+        else
+          lines << (null ? QString() : column + QLatin1Char('=') + cell(3 + i));
+      }
+      // One text rather than eight: a third of the memory of a node.
+      const QString joined = lines.join(kLineSeparator);
+      if (joined.count(kLineSeparator) == 7)
+        node->setData(0, kLinesRole, joined);
+      else
+        node->setData(0, kLinesRole, lines);
       node->setIcon(0, templateImage);
-      node->setData(0, kIdRole, walk.ValueAt(row, id).toLongLong());
+      node->setData(0, kIdRole, static_cast<qint64>(sqlite3_column_int64(walk, 0)));
     }
+    if (rc != SQLITE_DONE) fail();
+    sqlite3_finalize(walk);
+    walk = nullptr;
   } catch (...) {
+    sqlite3_finalize(walk);
+    TreeView1->addTopLevelItem(root);
     root->setExpanded(true);
     throw;
   }
+  TreeView1->addTopLevelItem(root);
   root->setExpanded(true);
   // The grid shows the last category's rows until the next click in the tree.
   if (last.isNull())
@@ -490,6 +555,8 @@ void TlabedemoForm1::BuildTemplateTree() {
   else
     Select(QStringLiteral("select  * from Labeldemo where bintype='") + platform::SqlText(last) +
            QLatin1Char('\''));
+  // What a large catalogue's reading left free goes back to the system.
+  malloc_trim(0);
 }
 
 qint64 TlabedemoForm1::LargestTemplateId() {
@@ -593,8 +660,10 @@ void TlabedemoForm1::TreeView1Click() {
       BitBtn2->setEnabled(true);
       RefreshTemplateNode(node);
       DrawTemplatePicture(NodeTemplateLines(node));
-      break;
+      return;
   }
+  // A search or filter in force keeps the grid on what it found.
+  if (RecordFilterActive()) ApplyRecordFilter();
 }
 
 void TlabedemoForm1::CenterDesignImage() {

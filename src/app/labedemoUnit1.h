@@ -4,8 +4,10 @@
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/DataGrid.h"
@@ -16,6 +18,7 @@ class TBarCode;
 }
 
 class QAction;
+class QComboBox;
 class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
@@ -33,6 +36,11 @@ class QTreeWidgetItem;
 
 namespace store {
 class TDataModule2;
+class RecordSearch;
+struct PriceChangeRow;
+}  // namespace store
+namespace platform {
+class ScanCapture;
 }
 namespace labelprint {
 class TpribarcodeForm2;
@@ -79,14 +87,19 @@ class TlabedemoForm1 : public QMainWindow {
   struct MarkedRecord {
     qint64 id;
     int labelsEnd;
+    QString name = QString();  // 模板名, for the list of records lacking a layout's field
+    QString barcode = QString(), price = QString();  // as printed, for the print log
   };
   // The descriptors of the marked records from the current row on, and the
   // records they came from; the marks are left as they are.
   void CollectGridLabels(QStringList &list, int defaultCopies,
                          std::vector<MarkedRecord> *marked = nullptr);
   // Clears, in one transaction, the marks of the records whose labels are
-  // all among the first `labelsPrinted` of the job.
-  void ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted);
+  // all among the first `labelsPrinted` of the job, and writes in the same
+  // transaction the print log: each record with the labels of it printed,
+  // the printer (or "PDF", "预览：…") and the stock.
+  void ClearPrintMarks(const std::vector<MarkedRecord> &marked, int labelsPrinted,
+                       const QString &target = QString(), const QString &stock = QString());
   // Print commands: "打印预览" and "直接打印" print the marked records,
   // "打印标签" the selected template.
   void BitBtn15Click();
@@ -119,12 +132,61 @@ class TlabedemoForm1 : public QMainWindow {
   // offset from the settings put on a label job.
   void SetUpPrintOptions();
   void UpdateStartLabelRange();
-  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel);
+  // Also puts the layout on the job: the one chosen in the "版式" box beside
+  // the command (layoutBox), or the stock's from the settings. When records
+  // lack a field the layout requires, they are listed (names[i] names label
+  // i) and the user may print anyway; false when the job is not to run.
+  bool ApplyPrintSettings(labelprint::TpribarcodeForm2 &form, int startLabel,
+                          QComboBox *layoutBox = nullptr, const QStringList &names = {});
+  // Where a finished job went, for the print log: the printer's name, "PDF",
+  // or "预览：" before it for a job shown in the preview.
+  static QString JobTarget(const labelprint::TpribarcodeForm2 &form);
   RangeSpinBox *StartLabel1 = nullptr;  // design page, beside "打印标签"
   RangeSpinBox *StartLabel2 = nullptr;  // direct-edit page, beside "打印预览" and "直接打印"
+  // "版式" beside the direct-edit page's "起始标签": "按设置" (the stock's
+  // layout from the settings) or a layout for this one print. The design
+  // page has none (LayoutChoice1 stays nullptr): its bar is full.
+  QComboBox *LayoutChoice1 = nullptr, *LayoutChoice2 = nullptr;
+  void FillLayoutChoices();
+
+  // Shop work (labedemoUnit1_find.cpp, labedemoUnit1_prices.cpp): "查找"
+  // over the whole catalogue (Ctrl+F, Esc clears), the filter "变价未打印"
+  // and "全部标记", scans, "价格记录…", "批量调价…" and "撤销调价".
+  void SetUpShopCommands();
+  // The grid shows what the find box and the filter ask for, or the
+  // selected node's records when they ask for nothing.
+  void ApplyRecordFilter();
+  bool RecordFilterActive() const;
+  // Whether the tree shows the node in bold as one of the finds or their
+  // categories.
+  bool NodeMarked(const QTreeWidgetItem *node) const;
+  void ClearFind();
+  void MarkAllClick();
+  void ScanReceived(const QString &code);
+  void PriceHistoryClick();
+  void BulkPriceClick();
+  void UndoPriceClick();
+  // The records a bulk change may act on: IDs with name and price line.
+  struct PricedRecord {
+    qint64 id;
+    QString name, price;
+  };
+  QLineEdit *FindEdit = nullptr;       // "查找"
+  QCheckBox *ChangedFilter = nullptr;  // "变价未打印"
+  QPushButton *MarkAllButton = nullptr, *HistoryButton = nullptr, *BulkPriceButton = nullptr,
+              *UndoPriceButton = nullptr;
+  QLabel *FindCount = nullptr;
+  QAction *ScanCaptureAction = nullptr, *ScanAskAction = nullptr;
+  platform::ScanCapture *Scanner = nullptr;
 
   // Settings, barcode format, help, web page, about box.
   void SettingsClick();
+  // "版式设计…" (文件 menu, and beside the stock in the settings): the
+  // layout editor on the chosen stock, the marked records as its samples.
+  void DesignLayoutClick();
+  QAction *DesignLayoutAction = nullptr;
+  // The catalogue when it is open (its layouts), else nullptr.
+  platform::Connection *Catalogue();
   void FormatChanged();
   void HelpClick();
   void WebClick();
@@ -232,6 +294,24 @@ class TlabedemoForm1 : public QMainWindow {
   bool treeFitPending_ = false;
   QHash<QString, int> textWidths_;  // of node texts in treeFont_
   QFont treeFont_;
+  // Shop work: the search over the catalogue, the tree nodes marked for its
+  // hits, and the last bulk price change with the price history it ended at.
+  std::unique_ptr<store::RecordSearch> search_;
+  std::vector<qint64> foundIds_;
+  QStringList findTerms_;
+  QSet<qint64> markedIds_;
+  QSet<QString> markedCategories_;
+  QHash<qint64, QTreeWidgetItem *> nodeOfId_;
+  bool nodeMapStale_ = true;
+  bool filtering_ = false;  // ApplyRecordFilter runs
+  std::vector<store::PriceChangeRow> lastBulk_;
+  qint64 lastBulkHistory_ = -1;
+  // Every record found (also those beyond the ones the grid shows), as the
+  // bulk price change takes them.
+  std::vector<PricedRecord> FindResultRecords();
+  QTreeWidgetItem *NodeOfRecord(qint64 id);
+  void MarkTreeHits();
+  void SelectNodeOfCurrentRecord();
 };
 
 // A record's copy count ("打印数量") is a whole number from 0 to this.

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,12 +21,14 @@
 #include "app/setUnit2.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
+#include "labelprint/LabelStock.h"
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/Exception.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Shell.h"
+#include "store/ShopTables.h"
 #include "store/dataUnit1.h"
 #include "store/myinifiles.h"
 
@@ -158,6 +159,8 @@ void TlabedemoForm1::ConnectCommands() {
     });
 
   connect(SettingsAction, &QAction::triggered, this, guarded(&TlabedemoForm1::SettingsClick));
+  connect(DesignLayoutAction, &QAction::triggered, this,
+          guarded(&TlabedemoForm1::DesignLayoutClick));
   connect(HelpAction, &QAction::triggered, this, guarded(&TlabedemoForm1::HelpClick));
   connect(BitBtn4, &QPushButton::clicked, this, guarded(&TlabedemoForm1::HelpClick));
   connect(BitBtn5, &QPushButton::clicked, this, guarded(&TlabedemoForm1::HelpClick));
@@ -476,7 +479,11 @@ void TlabedemoForm1::CollectGridLabels(QStringList &list, int defaultCopies,
         lines, NoSeparator(q.AsString(QStringLiteral("danjain"))));
     const qint64 printzan = CopyCount(q);
     AddCopies(list, s, printzan > 0 ? printzan : defaultCopies);
-    if (marked) marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size())});
+    if (marked)
+      marked->push_back({q.AsInteger(QStringLiteral("ID")), int(list.size()),
+                         q.AsString(QStringLiteral("demoName")),
+                         q.AsString(QStringLiteral("barcode")),
+                         q.AsString(QStringLiteral("danjain"))});
   }
 }
 
@@ -517,22 +524,16 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   // straight away looks like its preview.
   form.Fbarformated = RadioButton3->isChecked();
   form.aabb = labels;
+  QStringList names;
+  for (const MarkedRecord &record : marked)
+    while (names.size() < record.labelsEnd) names << record.name;
   // A label that does not read back is named by its record's template.
-  {
-    const int id = q.FieldIndex(QStringLiteral("ID")),
-              name = q.FieldIndex(QStringLiteral("demoName"));
-    QHash<qint64, QString> names;
-    for (int r = 0; id >= 0 && name >= 0 && r < q.RecordCount(); ++r)
-      names.insert(q.ValueAt(r, id).toLongLong(), q.ValueAt(r, name).toString());
-    int from = 0;
-    for (const MarkedRecord &m : marked) {
-      for (; from < m.labelsEnd; ++from) form.RecordNames << names.value(m.id);
-    }
-  }
-  if (ApplyPrintSettings(form, StartLabel2->value())) form.exec();
+  form.RecordNames = names;
+  if (ApplyPrintSettings(form, StartLabel2->value(), LayoutChoice2, names)) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.
-  ClearPrintMarks(marked, form.LabelsPrinted);
+  ClearPrintMarks(marked, form.LabelsPrinted, JobTarget(form),
+                  labelprint::StockDisplayName(form.Options.stock));
   // The next job starts on a fresh sheet once this one used the sheet.
   if (form.LabelsPrinted > 0) StartLabel2->setValue(1);
   ReturnFocus();
@@ -567,9 +568,27 @@ void TlabedemoForm1::BitBtn9Click() {
   form.aabb = labels;
   form.FPreview = prCheckBox9->isChecked();
   form.Fbarformated = RadioButton3->isChecked();
-  if (ApplyPrintSettings(form, StartLabel1->value())) {
+  if (ApplyPrintSettings(form, StartLabel1->value(), LayoutChoice1,
+                         QStringList(labels.size(), node->text(0)))) {
     form.exec();
     if (form.LabelsPrinted > 0) StartLabel1->setValue(1);
+    // The template's labels go into the print log as its record's.
+    if (form.LabelsPrinted > 0) {
+      const QStringList printed = NodeTemplateLines(node);
+      platform::Connection &db = dm_.BenDataBase;
+      db.StartTransaction();
+      try {
+        store::LogPrintedRecords(
+            db,
+            {{NodeId(node), form.LabelsPrinted, labelprint::TemplateLineValue(printed.value(0)),
+              labelprint::TemplateLineValue(printed.value(7))}},
+            JobTarget(form), labelprint::StockDisplayName(form.Options.stock));
+        db.Commit();
+      } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        throw;
+      }
+    }
   }
   ReturnFocus();
 }
@@ -583,6 +602,8 @@ QString TlabedemoForm1::SettingsFile() const {
 void TlabedemoForm1::SettingsClick() {
   {
     TsetForm2 dialog(SettingsFile(), this);
+    dialog.OnDesign = [this] { DesignLayoutClick(); };
+    dialog.Catalogue = Catalogue();
     dialog.exec();
   }
   loadini();

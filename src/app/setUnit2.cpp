@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/Layouts.h"
 #include "app/NumberBoxes.h"
 #include "app/PriceCodeSettings.h"
 #include "app/RetailSizePage.h"
@@ -319,6 +321,20 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
     StockBox->addItem(s.caption, s.name);
   StockBox->addItem(kCustomItem, QStringLiteral("custom"));
   printForm->addRow(QStringLiteral("标签纸："), StockBox);
+  auto *layoutRow = new QHBoxLayout;
+  LayoutBox = new QComboBox(printPage);
+  LayoutBox->setMinimumWidth(160);
+  DesignBtn = new QPushButton(QStringLiteral("版式设计…"), printPage);
+  DesignBtn->setAutoDefault(false);
+  DesignBtn->setVisible(false);
+  layoutRow->addWidget(LayoutBox);
+  layoutRow->addWidget(DesignBtn);
+  layoutRow->addStretch(1);
+  printForm->addRow(QStringLiteral("版式："), layoutRow);
+  PhoneEdit = new QLineEdit(printPage);
+  PhoneEdit->setMaxLength(20);
+  PhoneEdit->setToolTip(QStringLiteral("“明码标价”版式上印的价格监督电话"));
+  printForm->addRow(QStringLiteral("价格监督电话："), PhoneEdit);
   OffsetXBox = MmBox(QStringLiteral("左右偏移"), printPage, -kMaxOffsetMm, kMaxOffsetMm);
   OffsetYBox = MmBox(QStringLiteral("上下偏移"), printPage, -kMaxOffsetMm, kMaxOffsetMm);
   printForm->addRow(QStringLiteral("左右偏移："), OffsetXBox);
@@ -359,6 +375,16 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(StockBox, qOverload<int>(&QComboBox::activated), this,
           [this](int index) { platform::RunGuarded([this, index] { StockChosen(index); }); });
+  connect(StockBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          [this](int) { ShowLayout(); });
+  connect(DesignBtn, &QPushButton::clicked, this, [this] {
+    platform::RunGuarded([this] {
+      if (!OnDesign) return;
+      print_.layouts[layout_stock_] = LayoutBox->currentData().toString();
+      OnDesign();
+      FillLayouts();
+    });
+  });
   connect(CalibrateBtn, &QPushButton::clicked, this,
           [this] { platform::RunGuarded([this] { CalibrateClick(); }); });
   connect(MeasureBtn, &QPushButton::clicked, this,
@@ -385,8 +411,33 @@ void TsetForm2::showEvent(QShowEvent *event) {
         ini.ReadString(store::kSettingsSection, store::kShopNameKey, store::kDefaultShopName));
   }
   print_ = ReadPrintSettings(settingsFile_);
+  DesignBtn->setVisible(bool(OnDesign));
+  PhoneEdit->setText(print_.pricePhone);
+  layout_stock_.clear();
   ShowPrintSettings(print_);
   PriceCodes->SetFormat(ReadPriceCodeFormat(settingsFile_));
+  FillLayouts();
+}
+
+void TsetForm2::FillLayouts() {
+  const QString shown =
+      layout_stock_.isEmpty() ? print_.LayoutName() : LayoutBox->currentData().toString();
+  LayoutBox->clear();
+  for (const QString &name : LayoutNames(Catalogue ? Catalogue : CatalogueConnection()))
+    LayoutBox->addItem(name, name);
+  LayoutBox->setCurrentIndex(std::max(0, LayoutBox->findData(shown)));
+  layout_stock_ = StockBox->currentData().toString();
+}
+
+void TsetForm2::ShowLayout() {
+  if (layout_stock_.isEmpty() || !LayoutBox) return;  // not filled yet
+  print_.layouts[layout_stock_] = LayoutBox->currentData().toString();
+  layout_stock_ = StockBox->currentData().toString();
+  const auto it = print_.layouts.find(layout_stock_);
+  const QString name = it == print_.layouts.end() || it->second.isEmpty()
+                           ? labelprint::kClassicLayoutName
+                           : it->second;
+  LayoutBox->setCurrentIndex(std::max(0, LayoutBox->findData(name)));
 }
 
 void TsetForm2::FillPrinters(const QString &labelName) {
@@ -527,6 +578,8 @@ PrintSettings TsetForm2::ChosenPrintSettings() const {
   s.offsetXMm = std::round(OffsetXBox->value() * 10.0) / 10.0;
   s.offsetYMm = std::round(OffsetYBox->value() * 10.0) / 10.0;
   s.pitchPercent = std::round(PitchBox->value() * 1000.0) / 1000.0;
+  if (!layout_stock_.isEmpty()) s.layouts[layout_stock_] = LayoutBox->currentData().toString();
+  s.pricePhone = PhoneEdit->text().trimmed();
   return s;
 }
 
@@ -563,6 +616,15 @@ void TsetForm2::OkClick() {
   if (const QString problem = PriceCodes->Problem(); !problem.isEmpty()) {
     PageControl1->setCurrentWidget(PriceCodes);
     platform::ShowMessage(QStringLiteral("店内码的格式不对：") + problem, QStringLiteral("提示："));
+    return;
+  }
+  static const QRegularExpression phone(QStringLiteral("^[0-9][0-9-]{2,19}$"));
+  if (!phone.match(PhoneEdit->text().trimmed()).hasMatch()) {
+    platform::ShowMessage(
+        QStringLiteral("价格监督电话只能填 3 到 20 位数字或“-”，例如 12315。请改正后再确定。"),
+        QStringLiteral("提示："));
+    PageControl1->setCurrentIndex(PageControl1->indexOf(PhoneEdit->parentWidget()));
+    PhoneEdit->setFocus();
     return;
   }
   {

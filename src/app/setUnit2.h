@@ -3,6 +3,7 @@
 // on the page "打印设置" the printer, the label stock, the printer's offset
 // and the calibration page.
 #include <QDialog>
+#include <functional>
 
 #include "app/PrintSettings.h"
 
@@ -13,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+
+namespace platform {
+class Connection;
+}
 
 namespace app {
 class PriceCodePage;
@@ -105,6 +110,17 @@ class TsetForm2 : public QDialog {
   QComboBox *StockBox = nullptr;  // the built-in stocks and "自定义…"
   // "左右偏移", "上下偏移" and "间距校正" of the printer and stock chosen.
   QDoubleSpinBox *OffsetXBox = nullptr, *OffsetYBox = nullptr, *PitchBox = nullptr;
+  // "版式": the layout of the stock chosen (each stock keeps its own), and
+  // "版式设计…" beside it; "价格监督电话" for the layouts that show it.
+  QComboBox *LayoutBox = nullptr;
+  QPushButton *DesignBtn = nullptr;
+  QLineEdit *PhoneEdit = nullptr;
+  // Opens the layout editor for "版式设计…"; set by the main window (the
+  // dialog has no catalogue of its own). Empty: the button is hidden.
+  std::function<void()> OnDesign;
+  // The catalogue whose layouts the 版式 box offers besides the ready-made
+  // ones; nullptr: the program's, when it has one open.
+  platform::Connection *Catalogue = nullptr;
   QPushButton *CalibrateBtn = nullptr;  // "打印校准页"
   QPushButton *MeasureBtn = nullptr;    // "输入测量结果…"
 
@@ -138,9 +154,14 @@ class TsetForm2 : public QDialog {
   void ShowPrintSettings(const PrintSettings &settings);
   void ShowRetailSizes();
   QString settingsFile_;
-  PrintSettings print_;  // as read, with the custom stock entered here
-  int stockIndex_ = 0;   // the stock chosen before "自定义…"
-  QString shown_key_;    // the printer and stock the calibration boxes show
+  PrintSettings print_;   // as read, with the custom stock entered here
+  int stockIndex_ = 0;    // the stock chosen before "自定义…"
+  QString shown_key_;     // the printer and stock the calibration boxes show
+  QString layout_stock_;  // the stock whose layout LayoutBox shows
+  // Keeps the layout shown for its stock and shows that of the stock
+  // chosen now.
+  void ShowLayout();
+  void FillLayouts();
 };
 
 }  // namespace app

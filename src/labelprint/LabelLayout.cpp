@@ -9,6 +9,7 @@
 #include "barcode/CheckDigit.h"
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelJob.h"
+#include "labelprint/TagLayout.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
@@ -97,6 +98,19 @@ TBarcodeModules ModulesOf(const barcode::BarDrawing &drawing, QSize size, QPoint
   return m;
 }
 
+// Where a barcode placed there has ink, in inches: its bars and texts as
+// far as its rows are shown.
+QRectF InkBox(const TBarcodePlace &place, const TBarcodeModules &modules) {
+  QRect ink;
+  for (const QRect &bar : modules.bars) ink |= bar;
+  for (const TBarcodeModules::Text &text : modules.texts) ink |= text.cell;
+  ink &= QRect(0, 0, modules.size.width(), std::min(modules.shownRows, modules.size.height()));
+  if (ink.isEmpty() || modules.size.isEmpty()) return QRectF();
+  const double sx = place.w / modules.size.width(), sy = place.h / modules.size.height();
+  return QRectF(place.x + ink.x() * sx, place.y + ink.y() * sy, ink.width() * sx,
+                ink.height() * sy);
+}
+
 // The label's barcode with its grid's top-left corner at (x, top) inches,
 // its rows stopping at the cell bottom. On a printer (dots > 0) each module
 // is a whole number of dots, the nearest to 1/96 in, and the corner is on a
@@ -104,11 +118,11 @@ TBarcodeModules ModulesOf(const barcode::BarDrawing &drawing, QSize size, QPoint
 // A code whose bars and right quiet zone (quietModules) would pass the
 // cell's right edge (cellRight, inches) is refused, naming it: printed, it
 // would run into the next label, and a scanner would read neither.
-// Returns the bars with their quiet zones (quietLeft modules on the left),
-// inches: what must stay clear of other ink.
+// Gives in *clear the bars with their quiet zones (quietLeft modules on
+// the left), inches: what must stay clear of other ink.
 QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double top,
                     double cellBottom, double cellRight, int quietModules, const QString &code,
-                    int dots, int quietLeft) {
+                    int dots, int quietLeft = 0, QRectF *clear = nullptr) {
   p.SetMeasure(mtInches);
   // Where the picture goes on screen pixels.
   const float xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
@@ -140,10 +154,13 @@ QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, doubl
     modules.shownRows = p.InchesToPixelsVertical(cellBottom) - p.InchesToPixelsVertical(top);
   }
   p.PrintBarcode(xs, ys, 1.0, dots, modules);
-  return barsLeft >= barsRight ? QRectF()
-                               : QRectF(left + (barsLeft - quietLeft) * across, ys,
-                                        (barsRight - barsLeft + quietLeft + quietModules) * across,
-                                        std::min(modules.shownRows, barsBottom) * down);
+  if (clear)
+    *clear = barsLeft >= barsRight
+                 ? QRectF()
+                 : QRectF(left + (barsLeft - quietLeft) * across, ys,
+                          (barsRight - barsLeft + quietLeft + quietModules) * across,
+                          std::min(modules.shownRows, barsBottom) * down);
+  return InkBox(PlaceBarcode(xs, ys, 1.0, dots, modules.size, modules.moduleDots), modules);
 }
 }  // namespace
 
@@ -252,15 +269,60 @@ bool LabelLayout::DrawBarcode(const QString &text) {
   return true;
 }
 
+QRectF PrintableArea(const platform::PrinterDevice &device) {
+  const QMarginsF strips = device.UnprintableInches();
+  const int dpiX = device.LogicalDpiX(), dpiY = device.LogicalDpiY();
+  const QSize page = device.PhysicalPageSize();
+  if (dpiX <= 0 || dpiY <= 0 || page.isEmpty()) return QRectF();
+  // Less than half a dot is no strip.
+  const double least = 0.5 / std::max(dpiX, dpiY);
+  if (strips.left() < least && strips.top() < least && strips.right() < least &&
+      strips.bottom() < least)
+    return QRectF();
+  return QRectF(0, 0, double(page.width()) / dpiX, double(page.height()) / dpiY) - strips;
+}
+
+void LabelLayout::NoteInk(double x, double y, double w, double h) {
+  if (outsideSaid_ || printable_.isEmpty() || w <= 0 || h <= 0) return;
+  // Half a dot of slack: ink on the edge's own dot prints.
+  const double slack = 0.5 / 600;
+  const double over[4] = {printable_.top() - y, printable_.left() - x,
+                          (y + h) - printable_.bottom(), (x + w) - printable_.right()};
+  const char16_t *sides[4] = {u"上边", u"左边", u"下边", u"右边"};
+  QStringList said;
+  for (int i = 0; i < 4; ++i)
+    if (over[i] > slack)
+      said << QStringLiteral("%1 %2 毫米")
+                  .arg(QString::fromUtf16(sides[i]), QString::number(over[i] * 25.4, 'f', 1));
+  if (said.isEmpty()) return;
+  outsideSaid_ = true;
+  const platform::PrinterDevice &device = MWPrintObject1->Device();
+  const QMarginsF strips = device.UnprintableInches() * 25.4;
+  platform::ShowWarning(
+      QStringLiteral("第 %1 个标签有文字或条码在打印机“%2”印不到的纸边上（超出%3），"
+                     "那一部分印不出来。这台打印机的纸边：上 %4、下 %5、左 %6、右 %7 毫米。"
+                     "请在“打印设置”中调整偏移，或选用适合这台打印机的标签纸；"
+                     "校准页上的虚线框标出它能印到的地方。其他标签也可能这样。")
+          .arg(QString::number(CurrentLabel + 1), device.PrinterName(),
+               said.join(QStringLiteral("、")), QString::number(strips.top(), 'f', 1),
+               QString::number(strips.bottom(), 'f', 1), QString::number(strips.left(), 'f', 1),
+               QString::number(strips.right(), 'f', 1)),
+      QStringLiteral("提示："));
+}
+
 void LabelLayout::RunBatch() {
   LabelsPrinted = 0;
   JobStarted = false;
   JobStarted = StartLabelJob();
+  outsideSaid_ = false;
+  printable_ = JobStarted ? PrintableArea(MWPrintObject1->Device()) : QRectF();
   CurrentPage = 0;
   // Labels laid out when each page was finished.
   std::vector<int> pageEnds;
   const LabelStock &stock = Options.stock;
   const bool fitted = !stock.IsDefault();
+  const bool tagged = Tag && !Tag->IsClassic();
+  TagLeftOut.clear();
   // The first page starts at the chosen cell, counted across, then down.
   const int first = std::clamp(Options.startCell, 1, stock.CellsPerPage()) - 1;
   int c = first % stock.columns, r = first / stock.columns;
@@ -271,7 +333,7 @@ void LabelLayout::RunBatch() {
     CurrentLabel = k;
     DescriptorParts parts = SplitDescriptor(aabb[k]);
     Fjiage = parts.price;
-    if (!fitted && parts.lines.size() > kMostLines) {
+    if (!fitted && !tagged && parts.lines.size() > kMostLines) {
       if (!linesSaid) {
         linesSaid = true;
         const bool hasBarcode = parts.barcode.size() >= kMinimumPrintedLength;
@@ -285,7 +347,9 @@ void LabelLayout::RunBatch() {
       }
       parts.lines = parts.lines.mid(0, kMostLines);
     }
-    if (fitted) {
+    if (tagged) {
+      WriteTagLayoutLabel(parts, c, r);
+    } else if (fitted) {
       WriteFittedLabel(parts.barcode, parts.lines, c, r);
     } else {
       DrawBarcode(parts.barcode);
@@ -342,7 +406,9 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   // that would reach below the cell (into the next label) is left out.
   auto write = [&](double y, const QString &text) {
     if (y + p.GetLineHeightInches() > cellBottom + 1e-6) return;
-    p.WriteLine(g.xt, y, FittedText(p, text, g.xr - g.xt));
+    const QString fitted = FittedText(p, text, g.xr - g.xt);
+    p.WriteLine(g.xt, y, fitted);
+    if (!fitted.isEmpty()) NoteInk(g.xt, y, p.GetTextWidthInches(fitted), p.GetLineHeightInches());
   };
 
   const double step = lines.size() >= kTightLines ? kTightLineStep : kLineStep;
@@ -359,8 +425,10 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   if (!Image2->IsEmpty()) {
     Barcode2.moduleDots = PdfEanModuleDots(dots, p.Device(), BarCode1->BarType());
     const bool ean = BarCode1->BarType() == barcode::bcCodeEAN13;
-    clear = WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, g.x0 + 2.0, ean ? 7 : 10,
-                         BarCode1->BarCode(), dots, ean ? 11 : 10);
+    const QRectF bars =
+        WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, g.x0 + 2.0, ean ? 7 : 10,
+                     BarCode1->BarCode(), dots, ean ? 11 : 10, &clear);
+    NoteInk(bars.x(), bars.y(), bars.width(), bars.height());
     p.SetMeasure(mtInches);
     if (hasPrice) {
       p.SetFontSize(9);
@@ -660,10 +728,14 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   }
 
   // Laid out top to bottom.
-  auto write = [&](double y, int points, bool bold, double x, double width, const QString &text) {
+  auto write = [&](double y, int points, bool bold, double x, double width, const QString &text,
+                   bool guide = false) {
     p.SetFontStyle(bold ? unsigned(platform::fsBold) : 0u);
     p.SetFontSize(static_cast<std::uint16_t>(points));
-    p.WriteLine(static_cast<float>(x), static_cast<float>(y), FittedText(p, text, width));
+    const QString fitted = FittedText(p, text, width);
+    p.WriteLine(static_cast<float>(x), static_cast<float>(y), fitted);
+    if (!guide && !fitted.isEmpty())
+      NoteInk(x, y, p.GetTextWidthInches(fitted), p.GetLineHeightInches());
     p.SetFontStyle(0);
   };
   double y = top;
@@ -672,10 +744,10 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     if (!item.kept) continue;
     switch (item.kind) {
       case kRule:
-        write(y, rulePoints, false, left, right - left, item.text);
+        write(y, rulePoints, false, left, right - left, item.text, true);
         break;
       case kFootRule:
-        write(y, footPoints, false, left, right - left, item.text);
+        write(y, footPoints, false, left, right - left, item.text, true);
         break;
       case kLine:
       case kShop:
@@ -689,6 +761,9 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         const double w = Barcode2.size.width() * k / 96.0;
         const double x = left + ((right - left) - w) / 2.0, yb = y + 0.01 * scale;
         p.PrintBarcode(static_cast<float>(x), static_cast<float>(yb), k, dots, Barcode2);
+        const QRectF ink =
+            InkBox(PlaceBarcode(x, yb, k, dots, Barcode2.size, Barcode2.moduleDots), Barcode2);
+        NoteInk(ink.x(), ink.y(), ink.width(), ink.height());
         // (a little wider: on a printer the bars move to the dot left of x)
         barcodeBox = QRectF(x - 0.02, yb, w + 0.04, bar * k / 96.0);
         break;
@@ -771,13 +846,32 @@ void DrawCalibrationPage(TMWPrintObject &p, const LabelJobOptions &options, int 
       p.WriteLine(static_cast<float>(dx + 4.5 * mm), static_cast<float>(y - 1.0 * mm),
                   QString::number(t));
   }
-  // The caption, naming the stock as the settings list it, in two lines
+  // Where the printer prints: a dashed frame just inside its printable
+  // area, when it has unprintable strips. What the rulers show outside it
+  // does not print, nor does a label's text or barcode there.
+  const QRectF printable = PrintableArea(p.Device());
+  if (!printable.isEmpty()) {
+    const double in = 0.3 * mm, dash = 2.0 * mm, gap = 1.0 * mm;
+    const double x1 = printable.left() + in, y1 = printable.top() + in, x2 = printable.right() - in,
+                 y2 = printable.bottom() - in;
+    for (double x = x1; x < x2; x += dash + gap) {
+      line(x, y1, std::min(x + dash, x2), y1);
+      line(x, y2, std::min(x + dash, x2), y2);
+    }
+    for (double y = y1; y < y2; y += dash + gap) {
+      line(x1, y, x1, std::min(y + dash, y2));
+      line(x2, y, x2, std::min(y + dash, y2));
+    }
+  }
+  // The caption, naming the stock as the settings list it (and saying what
+  // the dashed frame is), in two or three lines
   // right of the left ruler's numbers; smaller (down to 5 pt) and then cut
   // where the page is narrow, so that it stays on a roll label.
-  const QStringList caption = {QStringLiteral("校准页  %1").arg(StockDisplayName(stock)),
-                               QStringLiteral("偏移 %1, %2 mm")
-                                   .arg(QString::number(options.offsetXMm, 'f', 1),
-                                        QString::number(options.offsetYMm, 'f', 1))};
+  QStringList caption = {QStringLiteral("校准页  %1").arg(StockDisplayName(stock)),
+                         QStringLiteral("偏移 %1, %2 mm")
+                             .arg(QString::number(options.offsetXMm, 'f', 1),
+                                  QString::number(options.offsetYMm, 'f', 1))};
+  if (!printable.isEmpty()) caption << QStringLiteral("虚线框内是打印机能印到的地方");
   const double left = dx + 9 * mm;
   const double room = std::max(0.0, (pageW - 2) * mm - left);
   int points = 8;

@@ -3,9 +3,11 @@
 // through a print object, each label with its rules, text lines, barcode
 // picture, price, shop name and dotted edges. It needs no window: the label
 // print window and the headless batch tool run the same code.
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "labelprint/LabelStock.h"
 #include "print/PrintDrv.h"
@@ -19,6 +21,9 @@ class PrinterDevice;
 }  // namespace platform
 
 namespace labelprint {
+
+struct TagLayout;
+struct DescriptorParts;
 
 // Label cells: 2 in wide, 1.6 in high; 4 columns, 7 rows, 28 to a page.
 constexpr int kColumns = 4;
@@ -56,6 +61,11 @@ int BarcodeDotGrid(const LabelJobOptions &options, const platform::PrinterDevice
 // A4, a page of the label's size for rolls.
 void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
 
+// The area a device prints on, in inches from the page's corner; empty
+// when it prints the whole page (a PDF file, a label printer, a queue
+// without unprintable strips).
+QRectF PrintableArea(const platform::PrinterDevice &device);
+
 // One page for measuring a printer's offset, on a started job: each cell's
 // outline, a cross at each cell's top-left corner and one at its centre,
 // millimetre rulers along the top and left edges and ticks along the
@@ -83,6 +93,14 @@ class LabelLayout {
   // Stock, first cell and printer offset; the defaults give the A4 sheet of
   // 4 x 7 labels from its first cell, not shifted.
   LabelJobOptions Options;
+
+  // The arrangement of each label: empty (or "经典") for the program's own,
+  // any other layout is drawn by its elements (see TagLayoutPrint.h).
+  std::shared_ptr<const TagLayout> Tag;
+  QString PriceTelephone = QStringLiteral("12315");  // 价格监督电话 on the layouts that show it
+  // After the batch: the layout's elements some label had no room for, as
+  // the warning named them.
+  QStringList TagLeftOut;
 
   // Components the layout works with; owned by whoever runs it.
   TMWPrintObject *MWPrintObject1 = nullptr;
@@ -115,6 +133,8 @@ class LabelLayout {
   // One label of any other stock: content scaled to the cell, the lines of
   // least weight left out where the cell has no room for them.
   void WriteFittedLabel(const QString &barcodeText, const QStringList &lines, int c, int r);
+  // One label of a layout other than the classic one.
+  void WriteTagLayoutLabel(const DescriptorParts &parts, int c, int r);
   // Ends the job: shows the preview, or prints every recorded page.
   virtual void FinishLabelJob();
 
@@ -123,8 +143,20 @@ class LabelLayout {
   bool DrawBarcode(const QString &text);
   TBarcodeModules Barcode2;
 
+  // Ink of the label being laid out at (x, y), w x h inches from the page's
+  // corner: a text or the barcode, not the cutting guides. Where the
+  // printer cannot print there (its unprintable strips) the user is told
+  // once a job, naming the label; the ink stays where the layout puts it.
+  void NoteInk(double x, double y, double w, double h);
+
  protected:
   virtual ~LabelLayout() = default;
+
+ private:
+  // The printer's printable area, inches from the page's corner; empty when
+  // it prints the whole page.
+  QRectF printable_;
+  bool outsideSaid_ = false;
 };
 
 }  // namespace labelprint

@@ -492,6 +492,8 @@ ReadBackResult ReadBackJob(const LabelLayout &job, platform::PrinterDevice &devi
   layout.Fgongmi = job.Fgongmi;
   layout.Fbarformated = job.Fbarformated;
   layout.Options = job.Options;
+  layout.Tag = job.Tag;
+  layout.PriceTelephone = job.PriceTelephone;
   layout.FPreview = true;  // recorded whole, never streamed to the device
 
   BarcodeReadBack reader(ReadBackDpi(device));

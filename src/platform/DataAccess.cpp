@@ -355,6 +355,7 @@ void Query::Close() {
   rows_.clear();
   table_.clear();
   keyColumn_ = -1;
+  ++generation_;
   if (had) NotifyDataSet();
 }
 
@@ -415,6 +416,7 @@ void Query::Open() {
   }
   fields_ = fields;
   rows_ = std::move(rows);
+  ++generation_;
   ResolveTable(s.get());
   active_ = true;
   current_ = rows_.empty() ? -1 : 0;
@@ -572,6 +574,21 @@ void Query::Delete() {
   rows_.erase(rows_.begin() + current_);
   if (current_ >= RecordCount()) current_ = RecordCount() - 1;
   eof_ = rows_.empty();
+  NotifyDataSet();
+}
+
+void Query::Reorder(const std::vector<int> &order) {
+  if (order.size() != rows_.size()) return;
+  if (editing_) Post();
+  std::vector<std::vector<QVariant>> rows;
+  rows.reserve(rows_.size());
+  int current = -1;
+  for (size_t i = 0; i < order.size(); ++i) {
+    rows.push_back(std::move(rows_[static_cast<size_t>(order[i])]));
+    if (order[i] == current_) current = static_cast<int>(i);
+  }
+  rows_ = std::move(rows);
+  current_ = current;
   NotifyDataSet();
 }
 

@@ -101,6 +101,14 @@ class Query : public QObject {
   int RecNo() const { return current_; }  // 0-based; -1 when empty
   void MoveTo(int row);
 
+  // Puts the rows in the order given (order[i] is the row that comes i-th);
+  // the current row stays on the same record. Nothing is written.
+  void Reorder(const std::vector<int> &order);
+  // The column of the table's key, -1 when the rows cannot be written back.
+  int KeyColumn() const { return keyColumn_; }
+  // Grows each time rows are read anew or cleared (not by Reorder).
+  quint64 Generation() const { return generation_; }
+
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   QString FieldName(int index) const { return fields_.at(index); }
   int FieldIndex(const QString &name) const;  // -1 when missing; case-insensitive
@@ -154,6 +162,7 @@ class Query : public QObject {
   // Where the rows came from, for writing back: one table and its key column.
   QString table_;
   int keyColumn_ = -1;
+  quint64 generation_ = 0;
 };
 
 }  // namespace platform

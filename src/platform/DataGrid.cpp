@@ -1,10 +1,13 @@
 #include "platform/DataGrid.h"
 
+#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "platform/MessageBoxes.h"
 
@@ -44,7 +47,15 @@ class FooterRow : public QWidget {
 DataSetModel::DataSetModel(Query *query, QObject *parent)
     : QAbstractTableModel(parent), query_(query) {
   connect(query_, &Query::DataSetChanged, this, [this] {
+    if (reordering_) return;
     lastEdit_ = StoredEdit();  // the rows it was made on are gone
+    // Rows read anew come in the sort chosen.
+    if (sortColumn_ >= 0 && query_->Generation() != sortedGeneration_) {
+      sortedGeneration_ = query_->Generation();
+      reordering_ = true;
+      query_->Reorder(SortedOrder());
+      reordering_ = false;
+    }
     beginResetModel();
     endResetModel();
   });
@@ -58,6 +69,102 @@ void DataSetModel::SetColumns(std::vector<GridColumn> columns) {
   beginResetModel();
   columns_ = std::move(columns);
   endResetModel();
+}
+
+namespace {
+// The first number in a text ("单价:4300元" gives 4300); none without one.
+bool FirstNumberIn(const QString &text, double &number) {
+  int at = 0;
+  while (at < text.size() && !text[at].isDigit()) ++at;
+  if (at == text.size()) return false;
+  int end = at;
+  while (end < text.size() && (text[end].isDigit() || text[end] == QLatin1Char('.'))) ++end;
+  bool ok = false;
+  number = text.mid(at, end - at).toDouble(&ok);
+  if (!ok) number = text.mid(at, end - at).section(QLatin1Char('.'), 0, 0).toDouble(&ok);
+  return ok;
+}
+}  // namespace
+
+std::vector<int> DataSetModel::SortedOrder() const {
+  const int n = query_->RecordCount();
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  const int key = query_->KeyColumn();
+  std::vector<qint64> keys(static_cast<size_t>(n), 0);
+  for (int r = 0; key >= 0 && r < n; ++r) keys[size_t(r)] = query_->ValueAt(r, key).toLongLong();
+  auto byKey = [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
+  const int field = sortColumn_ < 0 ? -1 : FieldColumn(sortColumn_);
+  if (field < 0) {
+    if (key >= 0) std::sort(order.begin(), order.end(), byKey);
+    return order;
+  }
+  const GridColumn &column = columns_[size_t(sortColumn_)];
+  const bool down = sortOrder_ == Qt::DescendingOrder;
+  // Ties keep the stored order in either direction.
+  if (column.checkBox || column.sortAs != GridColumn::SortAs::Text) {
+    // Cells without a number come before every number.
+    std::vector<double> numbers(size_t(n), 0);
+    std::vector<char> has(size_t(n), 0);
+    for (int r = 0; r < n; ++r) {
+      const QVariant v = query_->ValueAt(r, field);
+      double x = 0;
+      bool ok = false;
+      if (column.checkBox) {
+        x = ReadBoolean(v) ? 1 : 0;
+        ok = true;
+      } else if (column.sortAs == GridColumn::SortAs::Number) {
+        x = v.toString().trimmed().toDouble(&ok);
+      } else {
+        ok = FirstNumberIn(v.toString(), x);
+      }
+      numbers[size_t(r)] = x;
+      has[size_t(r)] = ok;
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      const size_t i = size_t(a), j = size_t(b);
+      if (has[i] != has[j]) return down ? has[i] > has[j] : has[i] < has[j];
+      if (numbers[i] != numbers[j]) return down ? numbers[i] > numbers[j] : numbers[i] < numbers[j];
+      return keys[i] < keys[j];
+    });
+    return order;
+  }
+  QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+  collator.setNumericMode(true);
+  std::vector<QCollatorSortKey> sortKeys;
+  sortKeys.reserve(size_t(n));
+  for (int r = 0; r < n; ++r)
+    sortKeys.push_back(collator.sortKey(query_->ValueAt(r, field).toString()));
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
+    if (c != 0) return down ? c > 0 : c < 0;
+    return keys[size_t(a)] < keys[size_t(b)];
+  });
+  return order;
+}
+
+void DataSetModel::SortRows(int column, Qt::SortOrder order) {
+  sortColumn_ = column >= 0 && column < columnCount() ? column : -1;
+  sortOrder_ = order;
+  sortedGeneration_ = query_->Generation();
+  if (query_->Editing()) query_->Post();
+  reordering_ = true;
+  try {
+    query_->Reorder(SortedOrder());
+  } catch (...) {
+    reordering_ = false;
+    throw;
+  }
+  reordering_ = false;
+  lastEdit_ = StoredEdit();
+  beginResetModel();
+  endResetModel();
+}
+
+void DataSetModel::SetCellMark(CellMark mark, const QColor &color) {
+  cellMark_ = std::move(mark);
+  markColor_ = color;
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 int DataSetModel::rowCount(const QModelIndex &parent) const {
@@ -76,8 +183,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid()) return QVariant();
   const int field = FieldColumn(index.column());
   if (field < 0) return QVariant();
-  if (role == Qt::BackgroundRole)
+  if (role == Qt::BackgroundRole) {
+    if (cellMark_ && !columns_[index.column()].checkBox &&
+        cellMark_(columns_[index.column()].field, query_->ValueAt(index.row(), field).toString()))
+      return markColor_;
     return index.row() % 2 == 1 && evenRowColor_.isValid() ? QVariant(evenRowColor_) : QVariant();
+  }
   const QVariant value = query_->ValueAt(index.row(), field);
   const bool check = columns_[index.column()].checkBox;
   if (check && role == Qt::CheckStateRole) return ReadBoolean(value) ? Qt::Checked : Qt::Unchecked;
@@ -167,6 +278,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent) {
   verticalHeader()->setFixedWidth(12);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  horizontalHeader()->setSortIndicatorShown(false);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { RunGuarded([&] { HeaderClicked(column); }); });
   connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
     if (!model_ || !index.isValid()) return;
     RunGuarded([&] {
@@ -232,6 +346,25 @@ void DataGrid::ShowQueryRow() {
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   syncing_ = false;
   if (moved) emit CurrentRowChanged(row);
+}
+
+void DataGrid::HeaderClicked(int column) {
+  if (!model_) return;
+  // Ascending, descending, then the stored order again.
+  if (model_->SortColumn() != column) {
+    model_->SortRows(column, Qt::AscendingOrder);
+  } else if (model_->SortOrder() == Qt::AscendingOrder) {
+    model_->SortRows(column, Qt::DescendingOrder);
+  } else {
+    model_->SortRows(-1, Qt::AscendingOrder);
+  }
+  if (model_->SortColumn() >= 0) {
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(model_->SortColumn(), model_->SortOrder());
+  } else {
+    horizontalHeader()->setSortIndicatorShown(false);
+  }
+  if (currentIndex().isValid()) scrollTo(currentIndex());
 }
 
 QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -26,6 +26,11 @@ struct GridColumn {
   bool wholeNumber = false;
   qint64 minimum = 0;
   qint64 maximum = 0;
+  // How a header click sorts the column: by text (in the order of Chinese
+  // dictionaries, by pinyin), by the number the cell holds, or by the first
+  // number in its text ("单价:28" sorts as 28).
+  enum class SortAs { Text, Number, FirstNumber };
+  SortAs sortAs = SortAs::Text;
 };
 
 class DataSetModel : public QAbstractTableModel {
@@ -47,6 +52,17 @@ class DataSetModel : public QAbstractTableModel {
   int UndoLastEdit();
   bool CanUndo() const { return lastEdit_.row >= 0; }
 
+  // Rows sorted by a column (ascending or descending), or by none: back to
+  // the stored order, the key's. Rows read anew are sorted the same way.
+  // The current row stays on the same record.
+  void SortRows(int column, Qt::SortOrder order);
+  int SortColumn() const { return sortColumn_; }
+  Qt::SortOrder SortOrder() const { return sortOrder_; }
+  // Cells shown in the mark colour: given the field and the cell's text,
+  // true for a cell to mark (found text). Empty: none.
+  using CellMark = std::function<bool(const QString &field, const QString &text)>;
+  void SetCellMark(CellMark mark, const QColor &color);
+
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -64,7 +80,15 @@ class DataSetModel : public QAbstractTableModel {
     QString field;
     QVariant before, after;
   };
+  // The order of the rows for the sort chosen (see SortRows).
+  std::vector<int> SortedOrder() const;
   StoredEdit lastEdit_;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  quint64 sortedGeneration_ = 0;
+  bool reordering_ = false;
+  CellMark cellMark_;
+  QColor markColor_;
   Query *query_;
   std::vector<GridColumn> columns_;
   QColor evenRowColor_;
@@ -91,6 +115,9 @@ class DataGrid : public QTableView {
   // shown and every edit.
   void SetFooter(std::vector<FooterCell> cells, const QColor &color);
   QString FooterText(int column) const;
+  // A click on a column's header sorts by it: ascending, then descending,
+  // then back to the stored order.
+  void HeaderClicked(int column);
   // Colours of even rows (2nd, 4th, ...) and of the fixed cells (headers).
   void SetRowColors(const QColor &evenRows, const QColor &fixedCells);
 

@@ -60,6 +60,16 @@ QPageSize CustomPageSize(const QSizeF &mm) {
 
 PrinterDevice::~PrinterDevice() = default;
 
+QMarginsF PrinterDevice::UnprintableInches() const {
+  const int dpiX = LogicalDpiX(), dpiY = LogicalDpiY();
+  const QPoint at = PrintingOffset();
+  const QSize page = PhysicalPageSize(), printable = PrintableSize();
+  if (dpiX <= 0 || dpiY <= 0 || printable.isEmpty()) return QMarginsF();
+  return QMarginsF(double(at.x()) / dpiX, double(at.y()) / dpiY,
+                   double(page.width() - at.x() - printable.width()) / dpiX,
+                   double(page.height() - at.y() - printable.height()) / dpiY);
+}
+
 bool PrinterDevice::BeginDoc(const QString &title) {
   if (painter_) return false;
   last_error_.clear();
@@ -224,6 +234,15 @@ QSize SystemPrinterDevice::PhysicalPageSize() const {
 
 QSize SystemPrinterDevice::PrintableSize() const {
   return printer_->pageRect(QPrinter::DevicePixel).toRect().size();
+}
+
+// What the queue says its printer cannot print (its driver's imageable
+// area), not the margins Qt gives the page: the whole page goes to the
+// queue, margins included.
+QMarginsF SystemPrinterDevice::UnprintableInches() const {
+  QPageLayout layout = printer_->pageLayout();
+  layout.setUnits(QPageLayout::Inch);  // converts the minimum margins too
+  return layout.minimumMargins();
 }
 
 int SystemPrinterDevice::LogicalDpiX() const {

@@ -81,6 +81,11 @@ class PrinterDevice {
   virtual QSize PrintableSize() const = 0;     // printable width and height
   virtual int LogicalDpiX() const = 0;
   virtual int LogicalDpiY() const = 0;
+  // The strips along the page's edges where the device cannot put ink, in
+  // inches (left, top, right, bottom): by default those outside the
+  // printable area. A queue's own may be narrower than the margins its
+  // printable area is given.
+  virtual QMarginsF UnprintableInches() const;
 
   // What kind of device this is, for the few callers that act on it.
   // Whether shapes drawn on it stay exact for whatever prints them later (a
@@ -205,6 +210,7 @@ class SystemPrinterDevice : public PrinterDevice {
   QPoint PrintingOffset() const override;
   QSize PhysicalPageSize() const override;
   QSize PrintableSize() const override;
+  QMarginsF UnprintableInches() const override;
   int LogicalDpiX() const override;
   int LogicalDpiY() const override;
 

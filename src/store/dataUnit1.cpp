@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "store/LabelCsv.h"
+#include "store/LayoutStore.h"
+#include "store/ShopTables.h"
 
 namespace store {
 
@@ -100,6 +102,22 @@ void TDataModule2::DataModuleCreate() {
   if (!ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("printzan")))
     AddColumnWithDefault(QStringLiteral("Labeldemo"), QStringLiteral("printzan integer default 0"),
                          QStringLiteral("printzan=0"));
+  // The layouts' table of a catalogue made before there were layouts. A
+  // file that cannot take it still prints with the ready-made layouts;
+  // storing a layout of the user's own then says why it failed.
+  // A file without the label table (an empty one) is left as it is.
+  try {
+    if (ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("ID")))
+      EnsureLayoutTable(BenDataBase);
+  } catch (...) {
+  }
+  // The price history and print log, likewise: a file that cannot take them
+  // (read only, say) still opens; what needs them then says why it cannot run.
+  try {
+    if (ColumnExists(QStringLiteral("Labeldemo"), QStringLiteral("ID")))
+      EnsureShopTables(BenDataBase);
+  } catch (...) {
+  }
 }
 
 void TDataModule2::JVUibQuexe1(const QString &sql) {
@@ -116,7 +134,9 @@ void TDataModule2::JVUibQuexe1(const QString &sql) {
 bool TDataModule2::ColumnExists(const QString &table, const QString &column) {
   try {
     BenUIBQuery1.Close();
-    BenUIBQuery1.SetSQL(QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
+    // No rows: whether the statement prepares says it all.
+    BenUIBQuery1.SetSQL(QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
+                        QStringLiteral(" limit 0"));
     BenUIBQuery1.Open();
     return true;
   } catch (...) {

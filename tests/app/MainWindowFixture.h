@@ -24,6 +24,7 @@
 #include "labelprint/prinbarcodeUnit2.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
+#include "platform/ScanCapture.h"
 #include "platform/Shell.h"
 #include "store/dataUnit1.h"
 
@@ -69,6 +70,9 @@ class MainWindowFixture : public ::testing::Test {
     dm = std::make_unique<store::TDataModule2>(folder);
     dm->DataModuleCreate();
     window = std::make_unique<TlabedemoForm1>(*dm);
+    // These tests type their keys all at once, as a scanner does: keys are
+    // typing here unless a test switches the scan capture on.
+    window->Scanner->SetEnabled(false);
   }
   QTreeWidgetItem *Root() { return window->TreeView1->topLevelItem(0); }
   QTreeWidgetItem *Find(const QString &category, const QString &name = QString()) {

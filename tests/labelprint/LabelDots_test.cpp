@@ -262,3 +262,71 @@ TEST(CalibrationCaption, NamesTheStockAndStaysOnThePage) {
       EXPECT_LE(w.xMax, pageWidth + 0.5) << w.text.toStdString() << " runs off the page";
   }
 }
+
+// A printer that cannot print the page's edges gets a dashed frame on its
+// calibration page just inside what it prints: Ghostscript's raster shows
+// ink along the frame's four sides, 0.3 mm inside the unprintable strips
+// (within half a millimetre), and the caption says what it is. A device
+// that prints the whole page gets neither.
+TEST_F(LabelDots, CalibrationPageFramesWhatThePrinterPrints) {
+  const QMarginsF strips(0.4, 0.3, 0.3, 0.45);  // inches: left, top, right, bottom
+  struct Case {
+    QMarginsF strips;
+    bool framed;
+  };
+  for (const Case c : {Case{strips, true}, Case{QMarginsF(), false}}) {
+    SCOPED_TRACE(c.framed ? "with strips" : "without");
+    const QString pdf = dir.filePath(QStringLiteral("frame.pdf"));
+    platform::PdfFileDevice device(pdf, 300, c.strips);
+    labelprint::LabelJobOptions o;
+    o.stock = *labelprint::FindStock(QStringLiteral("a4-4x7"));
+    ASSERT_TRUE(PrintCalibrationPage(device, o));
+    QTemporaryDir d;
+    pdfjudge::Run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pbmraw", "-r150",
+                         "-sOutputFile=" + d.filePath("g.pbm"), pdf});
+    const QImage g = QImage(d.filePath("g.pbm")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(g.isNull());
+    auto inkAlongRow = [&](double yInches) {
+      // Dark share of a row of the page's middle third.
+      const int y = static_cast<int>(yInches * 150);
+      int dark = 0, all = 0;
+      for (int x = g.width() / 3; x < 2 * g.width() / 3; ++x, ++all)
+        for (int dy = -3; dy <= 3; ++dy)
+          if (g.valid(x, y + dy) && qGray(g.pixel(x, y + dy)) < 128) {
+            ++dark;
+            break;
+          }
+      return double(dark) / all;
+    };
+    auto inkAlongColumn = [&](double xInches) {
+      const int x = static_cast<int>(xInches * 150);
+      int dark = 0, all = 0;
+      for (int y = g.height() / 3; y < 2 * g.height() / 3; ++y, ++all)
+        for (int dx = -3; dx <= 3; ++dx)
+          if (g.valid(x + dx, y) && qGray(g.pixel(x + dx, y)) < 128) {
+            ++dark;
+            break;
+          }
+      return double(dark) / all;
+    };
+    EXPECT_EQ(pdfjudge::Text(pdf).contains(QStringLiteral("虚线框内是打印机能印到的地方")),
+              c.framed);
+    const double in = 0.3 / 25.4, w = 210 / 25.4, h = 297 / 25.4;
+    const double top = inkAlongRow(strips.top() + in),
+                 bottom = inkAlongRow(h - strips.bottom() - in),
+                 left = inkAlongColumn(strips.left() + in),
+                 right = inkAlongColumn(w - strips.right() - in);
+    if (c.framed) {
+      // Dashes of 2 mm with gaps of 1: two thirds of the side is ink.
+      EXPECT_GT(top, 0.5);
+      EXPECT_GT(bottom, 0.5);
+      EXPECT_GT(left, 0.5);
+      EXPECT_GT(right, 0.5);
+    } else {
+      EXPECT_LT(top, 0.5);
+      EXPECT_LT(bottom, 0.5);
+      EXPECT_LT(left, 0.5);
+      EXPECT_LT(right, 0.5);
+    }
+  }
+}

@@ -124,3 +124,47 @@ TEST_F(PriceOnTheLabel, PrinterMarginsMoveNothing) {
     }
   }
 }
+
+// Where a label's text or barcode lies in a printer's unprintable strips the
+// user is told once a job, naming the first such label and the side; the
+// label is printed where it belongs all the same. Labels clear of the
+// strips, or a device that prints the whole page, bring no warning.
+TEST_F(PriceOnTheLabel, InkInThePrintersStripsIsSaidOnce) {
+  struct Case {
+    const char *stock;
+    int startCell;
+    QStringList labels;
+    QMarginsF strips;
+    QString said;  // empty: no warning
+  };
+  const QString longLine = "6901028095884;品名:" + QString(40, QChar(0x8863)) + ";单价:28.00";
+  const QString shortLine = "6901028095884;品名:衬衣;单价:28.00";
+  const QMarginsF strips(0.2, 0.2, 0.2, 0.2);
+  const Case cases[] = {
+      {"a4-4x7", 1, {shortLine, shortLine, shortLine, shortLine}, strips, QString()},
+      {"a4-4x7", 3, {shortLine, longLine, longLine}, QMarginsF(0.2, 0.2, 0.35, 0.2), "第 2 个标签"},
+      {"a4-4x7", 4, {longLine}, QMarginsF(), QString()},
+      {"roll-40x30", 1, {shortLine, shortLine}, strips, "第 1 个标签"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.stock) + " from cell " + std::to_string(c.startCell));
+    boxes.clear();
+    labelprint::LabelJobOptions options;
+    options.stock = *labelprint::FindStock(QString::fromLatin1(c.stock));
+    options.startCell = c.startCell;
+    PrintLabelJob(pdf, 300, c.labels, true, options, c.strips);
+    QStringList warnings;
+    for (const QString &b : boxes)
+      if (b.contains("印不到")) warnings << b;
+    if (c.said.isEmpty()) {
+      EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    } else {
+      ASSERT_EQ(warnings.size(), 1) << boxes.join("\n").toStdString();
+      EXPECT_TRUE(warnings[0].contains(c.said)) << warnings[0].toStdString();
+    }
+    // Printed all the same: every label's price is on the page.
+    int prices = 0;
+    for (const auto &w : pdfjudge::Words(pdf)) prices += w.text.contains("28.00") ? 1 : 0;
+    EXPECT_EQ(prices, c.labels.size());
+  }
+}
