@@ -193,6 +193,17 @@ std::optional<ReadBackProblem> BarcodeReadBack::Check(
     }
   }
   if (!bar || expected.isEmpty()) return std::nullopt;
+  {
+    // A two-dimensional code (its modules squares, not bars the height of
+    // the code) is not a linear code's read-back: it is left alone.
+    const std::vector<QRect> &all = bar->Modules().bars;
+    int tallest = 0, short_ = 0;
+    for (const QRect &r : all) tallest = std::max(tallest, r.height());
+    for (const QRect &r : all) short_ += r.height() * 3 < tallest ? 1 : 0;
+    if (all.empty() || short_ * 2 > int(all.size()) ||
+        (tallest <= 2 * std::max(1, all.front().width()) && all.size() > 20))
+      return std::nullopt;
+  }
   ReadBackProblem problem;
   problem.code = expected;
 
