@@ -11,6 +11,10 @@
 # With LAYOUTS set, each N also runs with every ready-made layout (--layout)
 # on the same records, with its time per label against 经典's.
 #   LAYOUTS=1 bash bench/label_batch.sh 2800
+# With READBACK=1 each N also runs with --no-verify (every label's barcode
+# is read back before a job is sent unless that is given), and the share
+# of the job's time the read-back takes is printed: (this - no-verify) / this.
+#   READBACK=1 bash bench/label_batch.sh 280 2800 28000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -46,7 +50,13 @@ first_n=""; first_kb=""; last_n=""; last_kb=""
 for n in "${counts[@]}"; do
   descriptors "$n" > "$work/in.txt"
   [ -z "${BEFORE:-}" ] || run before "$BEFORE" "$n"
+  if [ -n "${READBACK:-}" ]; then
+    run no-rb "$tool" "$n" --no-verify
+    plain=$secs
+  fi
   run this "$tool" "$n"
+  [ -z "${READBACK:-}" ] ||
+    awk -v a="$plain" -v b="$secs" 'BEGIN { printf "read-back share: %.1f %%\n", (b > 0 ? (b - a) * 100 / b : 0) }'
   classic=$secs; classic_kb=$kb
   if [ -n "${LAYOUTS:-}" ]; then
     while read -r layout; do

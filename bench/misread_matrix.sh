@@ -89,7 +89,9 @@ printf '%-34s %-12s %5s %-8s %s\n' "path" "stock" "dpi" "symbols" "result (of 28
 [ "${1:-}" = "--cups-only" ] || for stock in a4-4x7 roll-40x30; do
   for sym in ean13 code128; do
     pdf=$work/$stock-$sym.pdf
-    "$tool" --shop 测试商店 --format one --stock "$stock" --pdf "$pdf" "$work/$sym.txt" >/dev/null 2>&1
+    # --no-verify: the matrix judges every label as printed, also those the
+    # read-back before printing would stop (the roll's long Code 128).
+    "$tool" --no-verify --shop 测试商店 --format one --stock "$stock" --pdf "$pdf" "$work/$sym.txt" >/dev/null 2>&1
     for dpi in 200 203 300 600; do
       ways="gs-mono gs-grey poppler-mono poppler-grey"
       $check && ways="gs-mono poppler-mono"
@@ -228,7 +230,7 @@ print_queue() {  # queue stock dpi
   for sym in ean13 code128; do
     rm -f "$work/out/$q.ras"
     local status=0
-    "$tool" --shop 测试商店 --format one --stock "$stock" --printer "$q" "$work/$sym.txt" >/dev/null 2>&1 || status=$?
+    "$tool" --no-verify --shop 测试商店 --format one --stock "$stock" --printer "$q" "$work/$sym.txt" >/dev/null 2>&1 || status=$?
     local result="no job arrived"
     if [ "$status" = 1 ]; then  # the tool refused a code, by name
       local least=280

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "barcode/HBarCode.h"
+#include "barcode/PriceCode.h"
 #include "platform/Exception.h"
 
 using namespace barcode;
@@ -26,12 +27,18 @@ const char kUsage[] =
     "                 [--angle DEG] [--text none|code|type|both]\n"
     "                 [--position top-left|top-right|top-center|bottom-left|bottom-right|"
     "bottom-center]\n"
+    "  tarvel-barcode price-code --prefix NN --item-digits N --price-digits N --decimals N\n"
+    "                 [--price-check] ITEM PRICE\n"
     "  tarvel-barcode --help\n"
     "\n"
     "pattern prints four lines: the pattern in element codes (0-3 spaces, 5-8 bars,\n"
     "A-D short bars, of width class 0-3), the shown text, the effective ratio and the\n"
     "pattern width in pixels. png draws the barcode on a white image with a quiet zone\n"
-    "of ten modules and writes it as PNG.\n"
+    "of ten modules and writes it as PNG. price-code prints the 13 digits of an in-store\n"
+    "code (prefix 20 to 29) for an item number and a price or weight such as 28.75: the\n"
+    "prefix, the item padded to its digits, the price check digit (--price-check, for\n"
+    "four- and five-digit prices), the price in units of its last decimal, and the EAN\n"
+    "check digit.\n"
     "\n"
     "TYPE is a symbology name or its enumeration name, in any case. DATA is UTF-8 and\n"
     "may be empty. Options may stand before or after the other arguments; \"--\" ends\n"
@@ -215,8 +222,68 @@ int RunPattern(const PngRequest &request) {
 
 }  // namespace
 
+// price-code: the options are all required but --price-check.
+int RunPriceCode(int argc, char **argv) {
+  PriceCodeFormat format;
+  format.priceCheck = false;
+  bool prefix = false, item = false, price = false, decimals = false;
+  std::vector<std::string> positional;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--price-check") {
+      format.priceCheck = true;
+      continue;
+    }
+    if (arg == "--") {
+      for (++i; i < argc; ++i) positional.push_back(argv[i]);
+      break;
+    }
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    if (name == "--prefix" || name == "--item-digits" || name == "--price-digits" ||
+        name == "--decimals") {
+      std::string value;
+      if (eq != std::string::npos)
+        value = arg.substr(eq + 1);
+      else if (i + 1 < argc)
+        value = argv[++i];
+      else
+        throw UsageError{name + " needs a value"};
+      if (name == "--prefix") {
+        format.prefix = IntegerOption(name, value, 20, 29);
+        prefix = true;
+      } else if (name == "--item-digits") {
+        format.itemDigits = IntegerOption(name, value, 1, 10);
+        item = true;
+      } else if (name == "--price-digits") {
+        format.priceDigits = IntegerOption(name, value, 1, 10);
+        price = true;
+      } else {
+        format.decimals = IntegerOption(name, value, 0, 9);
+        decimals = true;
+      }
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9'))
+      throw UsageError{"unknown option '" + arg + "' for price-code"};
+    positional.push_back(arg);
+  }
+  if (!prefix || !item || !price || !decimals)
+    throw UsageError{"price-code needs --prefix, --item-digits, --price-digits and --decimals"};
+  if (positional.size() != 2) throw UsageError{"expected price-code [options] ITEM PRICE"};
+  try {
+    WriteLine(stdout, MakePriceCode(format, QString::fromUtf8(positional[0].c_str()),
+                                    QString::fromUtf8(positional[1].c_str())));
+  } catch (const platform::Exception &e) {
+    WriteLine(stderr, OneLine(QStringLiteral("tarvel-barcode: ") + e.Message()));
+    return ExitStatusOf(e.Kind());
+  }
+  return kExitDone;
+}
+
 int main(int argc, char **argv) {
   try {
+    if (argc > 1 && std::strcmp(argv[1], "price-code") == 0) return RunPriceCode(argc, argv);
     CommandLine cl = Parse(argc, argv);
     if (cl.help) {
       PrintHelp();

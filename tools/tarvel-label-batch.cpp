@@ -9,7 +9,8 @@
 //                       [--media gap[:MM]|mark[:MM]|continuous])
 //                      [FILE|-|--csv FILE]
 //
-// Exit status: 0 printed, 1 a barcode refused (nothing printed), 2 bad
+// Exit status: 0 printed, 1 a barcode refused or not read back (nothing
+// printed; --no-verify prints without reading back), 2 bad
 // arguments or input (no labels, more than 100,000 labels, a line longer
 // than 64 KB), 3 no printer, unknown printer, a printer that did not take
 // the job, a printing service that did not answer within 60 s (the
@@ -40,6 +41,7 @@
 #include "labelprint/Glyphs.h"
 #include "labelprint/LabelLayout.h"
 #include "labelprint/LabelPrinters.h"
+#include "labelprint/LabelReadBack.h"
 #include "labelprint/TagLayout.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
@@ -101,8 +103,13 @@ const char kUsageText[] =
     "  --layout NAME|FILE the labels' layout: a ready-made one by name (default 经典) or\n"
     "                     a layout file exported from the layout editor; --layout list\n"
     "                     prints the ready-made names\n"
+    "  --no-verify        print without reading every label's barcode back first\n"
+    "Before anything is sent, every label's barcode is drawn at the output's resolution\n"
+    "and read back; a label that does not read as its data (or has ink in its quiet\n"
+    "zones) stops the job, named by its line.\n"
     "At most 100000 labels and 64 KB per line. Exit status: 0 printed, 1 a barcode\n"
-    "refused, 2 bad arguments or input, 3 no printer or the job or file not written.\n";
+    "refused or not read back, 2 bad arguments or input, 3 no printer or the job or file\n"
+    "not written.\n";
 
 struct Options {
   std::optional<QString> shop;
@@ -124,6 +131,7 @@ struct Options {
   QString labelPrinter;  // a label printer kept in the settings, by name
   QString phone;         // 价格监督电话, from the settings
   bool densityGiven = false, speedGiven = false, mediaGiven = false;
+  bool verify = true;  // every label's barcode read back before anything is sent
 };
 
 int UsageError(const QString &message) {
@@ -255,6 +263,8 @@ int Parse(const QStringList &args, Options &o) {
       if (!okX || !okY || !(std::abs(o.job.offsetXMm) <= 10.0) ||
           !(std::abs(o.job.offsetYMm) <= 10.0))
         return UsageError(QStringLiteral("--offset takes X,Y in millimetres, each from -10 to 10"));
+    } else if (!endOfOptions && a == QLatin1String("--no-verify")) {
+      o.verify = false;
     } else if (!endOfOptions && a == QLatin1String("--default-printer")) {
       o.defaultPrinter = true;
       ++targets;
@@ -571,6 +581,26 @@ int main(int argc, char **argv) {
     if (printObject.PrintingStatus()) printObject.Abort();
     return status;
   };
+  // Every label's barcode read back before anything is sent; one that
+  // does not read stops the job, named by its line. A label printer is
+  // sent each label as it is printed, so its job is read back whole first;
+  // a file or a queue takes the document whole at its end, so each label
+  // is read back as the job lays it out.
+  std::unique_ptr<labelprint::LabelReadBackStep> readBack;
+  if (options.verify && labelprint::SendsAsItPrints(*output)) {
+    const labelprint::ReadBackResult check = labelprint::ReadBackJob(layout, *output);
+    if (!check.problems.empty()) {
+      for (const labelprint::ReadBackProblem &p : check.problems)
+        Say(QStringLiteral("line %1: %2").arg(lines[size_t(p.label)].number).arg(p.Message()));
+      Say(QStringLiteral("nothing printed: %1 of %2 labels do not read back (--no-verify prints "
+                         "them anyway)")
+              .arg(check.problems.size())
+              .arg(labels));
+      return kRefused;
+    }
+  } else if (options.verify) {
+    readBack = std::make_unique<labelprint::LabelReadBackStep>(layout);
+  }
   try {
     layout.RunBatch();
   } catch (const std::exception &e) {
@@ -578,6 +608,8 @@ int main(int argc, char **argv) {
     const int number =
         index >= 0 && index < static_cast<int>(lines.size()) ? lines[index].number : 0;
     Say(QStringLiteral("line %1: %2").arg(number).arg(platform::ExceptionText(e)));
+    if (readBack && !readBack->Problems().empty())
+      Say(QStringLiteral("nothing printed (--no-verify prints it anyway)"));
     return fail(kRefused);
   }
   // The engine has said why (no printer, a printer or file that did not

@@ -115,6 +115,10 @@ class TlabedemoForm1 : public QMainWindow {
   void ExportCsvClick();
   bool ExportCsvFile(const QString &path);
   void FixCheckDigitsClick();
+  // "生成店内码": the selected records' barcodes from their item number
+  // ("编号" line) and price line, in the shop's format of the settings.
+  void MakePriceCodesClick();
+  QAction *MakePriceCodeAction = nullptr;
   int MarkedWrongCheckDigits() const;
   static int TemplateWrongCheckDigits(const QStringList &templateLines);
   // True when there is nothing to ask or the user answers Yes.

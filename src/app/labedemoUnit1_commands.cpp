@@ -527,6 +527,8 @@ void TlabedemoForm1::PrintMarkedRecords(bool preview) {
   QStringList names;
   for (const MarkedRecord &record : marked)
     while (names.size() < record.labelsEnd) names << record.name;
+  // A label that does not read back is named by its record's template.
+  form.RecordNames = names;
   if (ApplyPrintSettings(form, StartLabel2->value(), LayoutChoice2, names)) form.exec();
   // The marks go once their labels have been printed (a preview's, shown or
   // not, count as printed); labels not printed keep their records' marks.

@@ -114,6 +114,10 @@ void TlabedemoForm1::SetUpRecordCommands() {
     FlatduDBGrid1->setItemDelegateForColumn(barcodeColumn, new CheckDigitDelegate(FlatduDBGrid1));
   FixCheckDigitAction = new QAction(QStringLiteral("修正校验位"), FlatduDBGrid1);
   FlatduDBGrid1->addAction(FixCheckDigitAction);
+  MakePriceCodeAction = new QAction(QStringLiteral("生成店内码"), FlatduDBGrid1);
+  FlatduDBGrid1->addAction(MakePriceCodeAction);
+  connect(MakePriceCodeAction, &QAction::triggered, this,
+          guarded(&TlabedemoForm1::MakePriceCodesClick));
   FlatduDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
   // Several records may be selected (Shift, Ctrl, Ctrl+A) for "修正校验位".
   FlatduDBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -16,6 +16,8 @@
 
 #include "app/Layouts.h"
 #include "app/NumberBoxes.h"
+#include "app/PriceCodeSettings.h"
+#include "app/RetailSizePage.h"
 #include "labelprint/LabelDevice.h"
 #include "labelprint/LabelPrinters.h"
 #include "platform/LabelPrinterDevice.h"
@@ -353,6 +355,13 @@ TsetForm2::TsetForm2(const QString &settingsFile, QWidget *parent)
   calibrateButtons->addStretch(1);
   printForm->addRow(QString(), calibrateButtons);
   PageControl1->addTab(printPage, QStringLiteral("打印设置"));
+  RetailSizes = new RetailSizePage;
+  PageControl1->addTab(RetailSizes, QStringLiteral("条码尺寸"));
+  PriceCodes = new PriceCodePage;
+  PageControl1->addTab(PriceCodes, QStringLiteral("店内码"));
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (PageControl1->currentWidget() == RetailSizes) ShowRetailSizes();
+  });
 
   layout->addWidget(PageControl1, 1);
   auto *buttons = new QHBoxLayout;
@@ -406,6 +415,7 @@ void TsetForm2::showEvent(QShowEvent *event) {
   PhoneEdit->setText(print_.pricePhone);
   layout_stock_.clear();
   ShowPrintSettings(print_);
+  PriceCodes->SetFormat(ReadPriceCodeFormat(settingsFile_));
   FillLayouts();
 }
 
@@ -590,8 +600,24 @@ void TsetForm2::CalibrateClick() {
   labelprint::RunCalibrationJob(s.JobOptions(), false);
 }
 
+void TsetForm2::ShowRetailSizes() {
+  const PrintSettings s = ChosenPrintSettings();
+  if (const platform::LabelPrinterProfile *label = s.ChosenLabelPrinter()) {
+    RetailSizes->Show(s.stock, label->dpi, label->name);
+  } else if (const int dpi = labelprint::StockPrinterDpi(s.stock); dpi > 0) {
+    RetailSizes->Show(s.stock, dpi, QStringLiteral("卷筒标签的热敏打印机"));
+  } else {
+    RetailSizes->Show(s.stock, 600, QStringLiteral("按 600 dpi 的打印机计"));
+  }
+}
+
 void TsetForm2::OkClick() {
   if (!BoxesInRange({OffsetXBox, OffsetYBox, PitchBox}, QStringLiteral("请改正后再确定。"))) return;
+  if (const QString problem = PriceCodes->Problem(); !problem.isEmpty()) {
+    PageControl1->setCurrentWidget(PriceCodes);
+    platform::ShowMessage(QStringLiteral("店内码的格式不对：") + problem, QStringLiteral("提示："));
+    return;
+  }
   static const QRegularExpression phone(QStringLiteral("^[0-9][0-9-]{2,19}$"));
   if (!phone.match(PhoneEdit->text().trimmed()).hasMatch()) {
     platform::ShowMessage(
@@ -606,6 +632,7 @@ void TsetForm2::OkClick() {
     ini.WriteString(store::kSettingsSection, store::kShopNameKey, Edit1->text());
   }
   WritePrintSettings(settingsFile_, ChosenPrintSettings());
+  WritePriceCodeFormat(settingsFile_, PriceCodes->Format());
   accept();
 }
 

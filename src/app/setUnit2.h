@@ -20,6 +20,11 @@ class Connection;
 }
 
 namespace app {
+class PriceCodePage;
+class RetailSizePage;
+}  // namespace app
+
+namespace app {
 
 // "自定义…": a label stock of the user's own, in millimetres. "确定" keeps
 // it only when every cell fits the page; otherwise it says what does not.
@@ -119,6 +124,11 @@ class TsetForm2 : public QDialog {
   QPushButton *CalibrateBtn = nullptr;  // "打印校准页"
   QPushButton *MeasureBtn = nullptr;    // "输入测量结果…"
 
+  // Page "条码尺寸": the retail codes' module on the printer and stock chosen.
+  RetailSizePage *RetailSizes = nullptr;
+  // Page "店内码": the format of the shop's in-store codes with a price.
+  PriceCodePage *PriceCodes = nullptr;
+
   // The printing settings as the page shows them now.
   PrintSettings ChosenPrintSettings() const;
 
@@ -142,6 +152,7 @@ class TsetForm2 : public QDialog {
   // (or, when empty, the queue of the settings).
   void FillPrinters(const QString &labelName);
   void ShowPrintSettings(const PrintSettings &settings);
+  void ShowRetailSizes();
   QString settingsFile_;
   PrintSettings print_;   // as read, with the custom stock entered here
   int stockIndex_ = 0;    // the stock chosen before "自定义…"

@@ -1,5 +1,6 @@
 #include "labelprint/LabelLayout.h"
 
+#include <QRectF>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
@@ -117,15 +118,22 @@ QRectF InkBox(const TBarcodePlace &place, const TBarcodeModules &modules) {
 // A code whose bars and right quiet zone (quietModules) would pass the
 // cell's right edge (cellRight, inches) is refused, naming it: printed, it
 // would run into the next label, and a scanner would read neither.
+// Gives in *clear the bars with their quiet zones (quietLeft modules on
+// the left), inches: what must stay clear of other ink.
 QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, double top,
                     double cellBottom, double cellRight, int quietModules, const QString &code,
-                    int dots) {
+                    int dots, int quietLeft = 0, QRectF *clear = nullptr) {
   p.SetMeasure(mtInches);
   // Where the picture goes on screen pixels.
   const float xs = p.PixelsToInchesHorizontal(p.InchesToPixelsHorizontal(x));
   const float ys = p.PixelsToInchesVertical(p.InchesToPixelsVertical(top));
-  int barsRight = 0;
-  for (const QRect &bar : modules.bars) barsRight = std::max(barsRight, bar.right() + 1);
+  int barsLeft = modules.size.width(), barsRight = 0, barsBottom = 0;
+  for (const QRect &bar : modules.bars) {
+    barsLeft = std::min(barsLeft, bar.left());
+    barsRight = std::max(barsRight, bar.right() + 1);
+    barsBottom = std::max(barsBottom, bar.bottom() + 1);
+  }
+  double left = xs, across = 1.0 / 96, down = 1.0 / 96;  // the grid's corner and units
   if (dots > 0) {
     const TBarcodePlace place = PlaceBarcode(xs, ys, 1.0, dots, modules.size, modules.moduleDots);
     modules.shownRows =
@@ -139,10 +147,19 @@ QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, doubl
                          "请用较短的条码，或换用较宽的标签纸。")
               .arg(code)
               .arg(dots));
+    left = place.x;
+    across = module;
+    down = double(place.dotsPerModule) / dots;
   } else {
     modules.shownRows = p.InchesToPixelsVertical(cellBottom) - p.InchesToPixelsVertical(top);
   }
   p.PrintBarcode(xs, ys, 1.0, dots, modules);
+  if (clear)
+    *clear = barsLeft >= barsRight
+                 ? QRectF()
+                 : QRectF(left + (barsLeft - quietLeft) * across, ys,
+                          (barsRight - barsLeft + quietLeft + quietModules) * across,
+                          std::min(modules.shownRows, barsBottom) * down);
   return InkBox(PlaceBarcode(xs, ys, 1.0, dots, modules.size, modules.moduleDots), modules);
 }
 }  // namespace
@@ -404,11 +421,13 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
   double bottom;
   const bool hasPrice = Fjiage.size() >= 2;
   const int dots = Image2->IsEmpty() ? 0 : BarcodeDotGrid(Options, p.Device());
+  QRectF clear;  // the bars and their quiet zones
   if (!Image2->IsEmpty()) {
     Barcode2.moduleDots = PdfEanModuleDots(dots, p.Device(), BarCode1->BarType());
-    const QRectF bars = WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, g.x0 + 2.0,
-                                     BarCode1->BarType() == barcode::bcCodeEAN13 ? 7 : 10,
-                                     BarCode1->BarCode(), dots);
+    const bool ean = BarCode1->BarType() == barcode::bcCodeEAN13;
+    const QRectF bars =
+        WriteBarcode(p, Barcode2, g.xt, y + kLineStep, cellBottom, g.x0 + 2.0, ean ? 7 : 10,
+                     BarCode1->BarCode(), dots, ean ? 11 : 10, &clear);
     NoteInk(bars.x(), bars.y(), bars.width(), bars.height());
     p.SetMeasure(mtInches);
     if (hasPrice) {
@@ -441,14 +460,16 @@ void LabelLayout::WriteLabel(const QStringList &lines, int c, int r) {
     bottom = y + 0.3;
   }
 
-  // Dotted edges, at most 18 dots so that a label stays inside its row.
+  // Dotted edges, at most 18 dots so that a label stays inside its row;
+  // none inside a code's quiet zone (a long code at 203 dpi reaches them).
   p.SetFontSize(5);
+  const double dotW = p.GetTextWidthInches(QStringLiteral(".")), dotH = p.GetLineHeightInches();
   double yd = g.y0;
   for (double x : {g.x0, g.xr}) {
     yd = g.y0;
     for (int dots = 0; dots < kMaxDots;) {
       yd += kDotStep;
-      p.WriteLine(x, yd, QStringLiteral("."));
+      if (!clear.intersects(QRectF(x, yd, dotW, dotH))) p.WriteLine(x, yd, QStringLiteral("."));
       ++dots;
       if (!(yd < bottom + 0.2)) break;
     }
@@ -718,6 +739,7 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
     p.SetFontStyle(0);
   };
   double y = top;
+  QRectF barcodeBox;  // the bars and their quiet zones, once printed
   for (const Item &item : items) {
     if (!item.kept) continue;
     switch (item.kind) {
@@ -742,6 +764,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
         const QRectF ink =
             InkBox(PlaceBarcode(x, yb, k, dots, Barcode2.size, Barcode2.moduleDots), Barcode2);
         NoteInk(ink.x(), ink.y(), ink.width(), ink.height());
+        // (a little wider: on a printer the bars move to the dot left of x)
+        barcodeBox = QRectF(x - 0.02, yb, w + 0.04, bar * k / 96.0);
         break;
       }
     }
@@ -752,9 +776,12 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   p.SetFontSize(static_cast<std::uint16_t>(dotPoints));
   const double step = std::max(0.08 * scale, dotH * 0.6);
   const double end = std::min(y, bottom);
+  // A dot would be ink in a quiet zone of a code as wide as the cell: none
+  // beside its bars.
   for (double x : {left, right - dotW})
     for (double yd = top; yd + dotH <= end + 1e-9; yd += step)
-      p.WriteLine(static_cast<float>(x), static_cast<float>(yd), QStringLiteral("."));
+      if (!barcodeBox.intersects(QRectF(x, yd, dotW, dotH)))
+        p.WriteLine(static_cast<float>(x), static_cast<float>(yd), QStringLiteral("."));
   p.SetFontSize(8);
 }
 

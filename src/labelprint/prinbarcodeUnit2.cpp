@@ -6,6 +6,8 @@
 
 #include "barcode/pBarCode.h"
 #include "labelprint/LabelDevice.h"
+#include "labelprint/LabelReadBack.h"
+#include "platform/Exception.h"
 #include "platform/MessageBoxes.h"
 #include "platform/PrinterDevice.h"
 
@@ -72,14 +74,53 @@ void TpribarcodeForm2::BitBtn4Click() {
   if (running_) return;
   // A preview works without a printer installed; printing still needs one.
   NoPrinterPreview virtualDevice(*PrintObject, FPreview);
+  // Every label's barcode read back before anything is sent: a label
+  // printer is sent each label as it prints, so its job is read back whole
+  // first; a file or a queue takes the document at its end, so each label
+  // is read back as the job lays it out.
+  auto printAnyway = [this](const ReadBackProblem &p, int more) {
+    return platform::Ask(
+        p.Message(RecordNames.value(p.label)) +
+            (more > 0 ? QStringLiteral("\n另有 %1 个标签的条码也读不出。").arg(more) : QString()) +
+            QStringLiteral("\n\n仍然打印吗？选“取消”什么也不发送。"),
+        QStringLiteral("提示："), QStringLiteral("仍然打印"), QStringLiteral("取消"));
+  };
+  std::unique_ptr<LabelReadBackStep> readBack;
+  if (VerifyBarcodes) {
+    if (!FPreview && SendsAsItPrints(PrintObject->Device())) {
+      const ReadBackResult check = ReadBackJob(*this, PrintObject->Device());
+      if (!check.problems.empty() &&
+          !printAnyway(check.problems.front(), int(check.problems.size()) - 1)) {
+        LabelsPrinted = 0;
+        return;
+      }
+    } else {
+      readBack = std::make_unique<LabelReadBackStep>(*this);
+      // A preview shows them framed; a print asks.
+      readBack->OnProblem = [this, printAnyway](const ReadBackProblem &p) {
+        return FPreview || printAnyway(p, 0);
+      };
+    }
+  }
+  readBack_ = readBack.get();
   running_ = true;
   try {
     RunBatch();
+  } catch (const platform::Exception &e) {
+    running_ = false;
+    readBack_ = nullptr;
+    if (e.Kind() != platform::ErrorKind::Cancelled || !readBack) throw;
+    // 取消 for a label that does not read: nothing was sent.
+    if (PrintObject->PrintingStatus()) PrintObject->Abort();
+    LabelsPrinted = 0;
+    return;
   } catch (...) {
     running_ = false;
+    readBack_ = nullptr;
     throw;
   }
   running_ = false;
+  readBack_ = nullptr;
   if (!FPreview && PrintObject->CancelledByUser()) {
     const int pages = PrintObject->PagesDelivered();
     const int left = static_cast<int>(aabb.size()) - LabelsPrinted;
@@ -122,6 +163,10 @@ void TpribarcodeForm2::closeEvent(QCloseEvent *event) {
 }
 
 void TpribarcodeForm2::FinishLabelJob() {
+  // Labels whose barcode does not read back, framed in the preview.
+  if (readBack_)
+    for (const ReadBackProblem &p : readBack_->Problems())
+      PrintObject->PreviewMarks.push_back({p.page + 1, p.cell});
   LabelLayout::FinishLabelJob();
   show();
   raise();

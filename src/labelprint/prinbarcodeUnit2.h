@@ -17,6 +17,8 @@ class PrinterDevice;
 
 namespace labelprint {
 
+class LabelReadBackStep;
+
 class TpribarcodeForm2 : public QDialog, public LabelLayout {
   Q_OBJECT
  public:
@@ -46,13 +48,20 @@ class TpribarcodeForm2 : public QDialog, public LabelLayout {
   void reject() override;
   // Whether the batch is running (取消 then stops it).
   bool Running() const { return running_; }
+  // Every label's barcode read back before anything is sent: one that does
+  // not read is named, with 仍然打印 and 取消 (a preview frames it in red).
+  bool VerifyBarcodes = true;
+  // The records the labels come from, by name, in the order of aabb (may be
+  // shorter): a label that does not read is named by it, else by its code.
+  QStringList RecordNames;
 
  protected:
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
 
  private:
-  bool running_ = false;  // the batch is running
+  bool running_ = false;                   // the batch is running
+  LabelReadBackStep *readBack_ = nullptr;  // while the batch runs
 };
 
 }  // namespace labelprint

@@ -708,6 +708,7 @@ bool TMWPrintObject::Start() {
     return false;
   }
   PrintingOK = true;
+  PreviewMarks.clear();
   if (!ImagePrinting) {
     delete job_.Preview.data();  // a window left from a job that printed without preview
     job_.Preview = new TPreviewForm(nullptr);

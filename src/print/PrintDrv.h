@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -416,6 +417,10 @@ class TMWPrintObject : public QObject, public PreviewJob {
   bool PrintPages() override;
   bool SavePdf(const QString &fileName) override;
   bool PrinterMissing() const override;
+  // Frames the preview draws in red over its pages and never prints: the
+  // page (from 1) and a box on it in inches (labels whose barcode does not
+  // read back). The job's caller fills them; a new job empties them.
+  std::vector<std::pair<int, QRectF>> PreviewMarks;
   // The job's recorded pages and its preview window; nullptr outside a job.
   TMWPages *Pages() const { return job_.Pages.get(); }
   TPreviewForm *PreviewWindow() const { return job_.Preview; }

@@ -363,6 +363,22 @@ void TMWPrintObject::ReplayPage(int page, TPageImage &image, float scale) {
   SetPrnPrinter(&image);
   SetScale(scale);
   PrintPage(job_.Pages ? job_.Pages->Get(page) : nullptr, page);
+  platform::Canvas &canvas = image.Canvas();
+  const platform::Pen keptPen = canvas.pen();
+  const platform::Brush keptBrush = canvas.brush();
+  for (const auto &[onPage, box] : PreviewMarks) {
+    if (onPage != page) continue;
+    const double ppx = PixelsPerInchHorizontal * ScaleByValue,
+                 ppy = PixelsPerInchVertical * ScaleByValue;
+    canvas.pen() = {platform::clRed, std::max(2, int(std::lround(ppx / 48)))};
+    canvas.brush().style = platform::bsClear;
+    canvas.Rectangle(int(std::lround(box.left() * ppx)) - GutterLeft,
+                     int(std::lround(box.top() * ppy)) - GutterTop,
+                     int(std::lround(box.right() * ppx)) - GutterLeft,
+                     int(std::lround(box.bottom() * ppy)) - GutterTop);
+  }
+  canvas.SetPen(keptPen);
+  canvas.brush() = keptBrush;
 }
 
 namespace {

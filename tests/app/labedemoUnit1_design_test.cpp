@@ -24,6 +24,9 @@ class DesignPage : public MainWindowFixture {
 }  // namespace
 
 TEST_F(DesignPage, ThePriceChangedInTheGridIsTheOneEditedAndPrinted) {
+  // A barcode that reads (and has no "90" in its digits): the sample's
+  // nine digits would be named before printing, with 仍然打印 and 取消.
+  dm->BenDataBase.Execute("update Labeldemo set barcode='4006381333931' where ID=3");
   ShowWindow();
   QTreeWidgetItem *node = Find("成衣类", "模板3");
   ClickNode(node);

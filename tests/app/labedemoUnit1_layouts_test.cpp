@@ -82,7 +82,10 @@ TEST_F(LayoutsInWindowTest, MissingFieldsAreListedBeforePrinting) {
     ini.WriteString("falbes", "pricephone", "12345");
   }
   Restart();
-  dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=1 where ID in (1,3)");
+  // (barcodes that read: the samples' nine digits would be named before
+  // printing, with 仍然打印 and 取消)
+  dm->BenDataBase.Execute(
+      "update Labeldemo set yesprn='Y', printzan=1, barcode='6901028095884' where ID in (1,3)");
   Select(Root());
   answerNo = true;
   window->BitBtn18->click();

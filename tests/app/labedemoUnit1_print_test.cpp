@@ -188,8 +188,11 @@ TEST_F(PrintCommandsTest, NothingToPrintIsSaidAndNothingIsSent) {
 }
 
 TEST_F(PrintCommandsTest, ASemicolonInATextStaysInItsLine) {
+  // (A barcode that reads: the sample's nine digits would be named before
+  // printing, with 仍然打印 and 取消.)
   dm->BenDataBase.Execute(
-      "update Labeldemo set yesprn='Y', cName='品名:衣;裤', danjain='单价:12.50;' where ID=1");
+      "update Labeldemo set yesprn='Y', cName='品名:衣;裤', danjain='单价:12.50;', "
+      "barcode='6901028095884' where ID=1");
   Select(Root());
   Run(window->BitBtn18);
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();

@@ -35,7 +35,10 @@ class TypedValues : public MainWindowFixture {
   // the file (missing when nothing was printed).
   QString DirectPrint(const QString &name) { return PrintToPdfByClick(window->BitBtn18, name); }
   void MarkOneRecord() {
-    dm->BenDataBase.Execute("update Labeldemo set yesprn='Y', printzan=1 where ID=1");
+    // (with a barcode that reads: the sample's nine digits would be named
+    // before printing, with 仍然打印 and 取消)
+    dm->BenDataBase.Execute(
+        "update Labeldemo set yesprn='Y', printzan=1, barcode='6901028095884' where ID=1");
     ClickTab(0);
     ClickNode(Root());
     ClickTab(1);

@@ -173,7 +173,9 @@ TEST_F(LabelLayoutTest, LabelFiveLandsInColumnOneRowOne) {
     EXPECT_NEAR(shop.yMin / 72, 2.85, 0.06);
   }
   EXPECT_EQ(inLabelFive, 1);
-  // 17 dots on each edge of this label, the last at 3.06; the bottom rule at 3.19.
+  // 17 dots on the right edge of this label, the last at 3.06; the bottom
+  // rule at 3.19. On the left edge the six beside the bars are left out:
+  // they would stand in the EAN-13's left quiet zone of 11 modules.
   int leftDots = 0, rightDots = 0;
   double lowest = 0;
   for (const auto &w : pdfjudge::Words(pdf)) {
@@ -184,28 +186,33 @@ TEST_F(LabelLayoutTest, LabelFiveLandsInColumnOneRowOne) {
     }
     if (std::abs(w.xMin / 72 - 4.0) < 0.05) ++rightDots;
   }
-  EXPECT_EQ(leftDots, 17);
+  EXPECT_EQ(leftDots, 11);
   EXPECT_EQ(rightDots, 17);
   EXPECT_NEAR(lowest, 3.06, 0.06);
 }
 
 TEST_F(LabelLayoutTest, DotsFollowWhatTheLabelHolds) {
-  // A barcode and a price: 12 dots with no lines, 14 with one, 17 with three, 18 with four.
+  // A barcode and a price: 12 dots with no lines, 14 with one, 17 with three, 18 with four
+  // on the right edge; on the left edge fewer, none beside the bars (in
+  // the EAN-13's left quiet zone).
   struct Case {
     QString descriptor;
-    int dots;
-  } cases[] = {{"6901028095884;单价:1", 12},
-               {"6901028095884;a1;单价:1", 14},
-               {"6901028095884;a1;a2;a3;单价:1", 17},
-               {"6901028095884;a1;a2;a3;a4;单价:1", 18},
-               {"6901028095884;a1;a2;a3;a4;a5;a6;单价:1", 18}};
+    int dots, leftDots;
+  } cases[] = {{"6901028095884;单价:1", 12, 5},
+               {"6901028095884;a1;单价:1", 14, 8},
+               {"6901028095884;a1;a2;a3;单价:1", 17, 11},
+               {"6901028095884;a1;a2;a3;a4;单价:1", 18, 12},
+               {"6901028095884;a1;a2;a3;a4;a5;a6;单价:1", 18, 12}};
   for (const Case &c : cases) {
     SetUp();
     Print({c.descriptor});
-    int dots = 0;
-    for (const auto &w : pdfjudge::Words(pdf))
-      if (w.text == "." && std::abs(w.xMin / 72 - 0.25) < 0.05) ++dots;
+    int dots = 0, leftDots = 0;
+    for (const auto &w : pdfjudge::Words(pdf)) {
+      if (w.text == "." && std::abs(w.xMin / 72 - 2.0) < 0.05) ++dots;
+      if (w.text == "." && std::abs(w.xMin / 72 - 0.25) < 0.05) ++leftDots;
+    }
     EXPECT_EQ(dots, c.dots) << c.descriptor.toStdString();
+    EXPECT_EQ(leftDots, c.leftDots) << c.descriptor.toStdString();
     TearDown();
   }
 }

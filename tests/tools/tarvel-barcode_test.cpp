@@ -397,3 +397,44 @@ TEST(TarvelBarcodeTool, AFullDiskGivesOneLineOfOurOwn) {
   EXPECT_TRUE(
       QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
+
+TEST(TarvelBarcodeTool, PriceCodePrintsThirteenDigitsOrNamesTheLimit) {
+  const QStringList common = {"price-code", "--prefix",       "20", "--item-digits",
+                              "5",          "--price-digits", "4",  "--decimals",
+                              "2"};
+  const struct {
+    QStringList args;
+    int status;
+    const char *out;
+    const char *err;  // a part of the one line on standard error
+  } rows[] = {
+      {common + QStringList{"--price-check", "12345", "28.75"}, 0, "2012345928756\n", ""},
+      {common + QStringList{"12345", "28.75", "--price-check"}, 0, "2012345928756\n", ""},
+      {{"price-code", "--prefix", "21", "--item-digits", "6", "--price-digits", "4", "--decimals",
+        "3", "777", "1.234"},
+       0,
+       "2100077712344\n",
+       ""},
+      {common + QStringList{"--price-check", "12345", "128.75"}, 1, "", "最大是 99.99"},
+      {common + QStringList{"--price-check", "123456", "1"}, 1, "", "超过 5 位"},
+      {common + QStringList{"12345", "1"}, 1, "", "= 12 位"},
+      {common + QStringList{"--price-check", "12345"}, 2, "", "ITEM PRICE"},
+      {{"price-code", "--prefix", "19", "--item-digits", "5", "--price-digits", "4", "--decimals",
+        "2", "1", "1"},
+       2,
+       "",
+       "from 20 to 29"},
+      {{"price-code", "--item-digits", "5", "--price-digits", "4", "--decimals", "2", "1", "1"},
+       2,
+       "",
+       "needs --prefix"},
+  };
+  for (const auto &r : rows) {
+    const ToolRun run = Tool(r.args);
+    EXPECT_EQ(run.status, r.status) << Show(r.args) << ": " << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), r.out) << Show(r.args);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.err)))
+        << Show(r.args) << ": " << run.err.toStdString();
+    EXPECT_LE(run.err.count(QLatin1Char('\n')), 1) << Show(r.args);
+  }
+}

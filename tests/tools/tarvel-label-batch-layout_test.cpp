@@ -47,12 +47,15 @@ TEST_F(LayoutOption, ExportedFilePrintsAsTheLayout) {
     f.write(labelprint::LayoutToJson(copy));
     f.close();
     const QString byName = dir.filePath("name.pdf"), byFile = dir.filePath("file.pdf");
-    const BatchResult a = Run(
-        {"--shop", "小店", "--layout", layout.name, "--stock", "roll-50x30", "--pdf", byName, "-"},
-        kRecord);
-    const BatchResult b =
-        Run({"--shop", "小店", "--layout", file, "--stock", "roll-50x30", "--pdf", byFile, "-"},
-            kRecord);
+    // (--no-verify: on this roll at 203 dpi some layouts give the barcode
+    // one dot a module, which the read-back before printing stops; here
+    // only the layout's words are compared)
+    const BatchResult a = Run({"--no-verify", "--shop", "小店", "--layout", layout.name, "--stock",
+                               "roll-50x30", "--pdf", byName, "-"},
+                              kRecord);
+    const BatchResult b = Run({"--no-verify", "--shop", "小店", "--layout", file, "--stock",
+                               "roll-50x30", "--pdf", byFile, "-"},
+                              kRecord);
     ASSERT_EQ(a.status, 0) << a.err.toStdString();
     ASSERT_EQ(b.status, 0) << b.err.toStdString();
     const QString words = Boxes(byName);

@@ -429,13 +429,22 @@ TEST_F(LabelBatchTool, CsvSemicolonsStayInsideTheirCell) {
         "6901028095884,品名:衬衣;童装,单价:28;会员:25\n"
         "69010280958,-,单价:5\n");
   const QString pdf = dir.filePath("semi.pdf");
-  const Result r = Run({"--pdf", pdf, "--dpi", "200", "--csv", dir.filePath("semi.csv")});
+  // The code that lost its leading 0 does not read back: nothing printed,
+  // its line named; with --no-verify it prints.
+  const Result refused = Run({"--pdf", pdf, "--dpi", "200", "--csv", dir.filePath("semi.csv")});
+  EXPECT_EQ(refused.status, 1) << refused.err.toStdString();
+  EXPECT_NE(refused.err.indexOf("line 3: 第2个标签（69010280958）的条码读不出"), -1)
+      << refused.err.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+  const Result r =
+      Run({"--no-verify", "--pdf", pdf, "--dpi", "200", "--csv", dir.filePath("semi.csv")});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   // Not normalised (that would make "；" a ";"); pdftotext parts glyph runs with blanks.
   const QString text = pdfjudge::Run("pdftotext", {"-layout", pdf, "-"}).remove(' ');
   EXPECT_TRUE(text.contains("单价:28；会员:25")) << text.toStdString();
   EXPECT_TRUE(text.contains("品名:衬衣；童装")) << text.toStdString();
-  // A barcode that lost its leading 0 prints, with a warning naming its row.
+  // A barcode that lost its leading 0 prints with --no-verify, with a
+  // warning naming its row.
   EXPECT_NE(r.err.indexOf("注意：第 3 行“条形码数据”：“69010280958”有 11 位数字"), -1)
       << r.err.toStdString();
 
