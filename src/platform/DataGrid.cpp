@@ -1,6 +1,7 @@
 #include "platform/DataGrid.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -131,12 +132,30 @@ std::vector<int> DataSetModel::SortedOrder() const {
   }
   QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
   collator.setNumericMode(true);
+  // One key for each text: cells sharing a text (see Query) share its key.
+  // Only texts the query holds are known by where they lie; a text made
+  // from another value lives only for the moment.
   std::vector<QCollatorSortKey> sortKeys;
-  sortKeys.reserve(size_t(n));
-  for (int r = 0; r < n; ++r)
-    sortKeys.push_back(collator.sortKey(query_->ValueAt(r, field).toString()));
+  std::vector<int> keyOfRow(static_cast<size_t>(n));
+  QHash<const QChar *, int> keyOfText;
+  for (int r = 0; r < n; ++r) {
+    const QVariant v = query_->ValueAt(r, field);
+    const QString text = v.toString();
+    if (v.typeId() == QMetaType::QString && !text.isEmpty()) {
+      const auto known = keyOfText.constFind(text.constData());
+      if (known != keyOfText.constEnd()) {
+        keyOfRow[size_t(r)] = known.value();
+        continue;
+      }
+      keyOfText.insert(text.constData(), int(sortKeys.size()));
+    }
+    keyOfRow[size_t(r)] = int(sortKeys.size());
+    sortKeys.push_back(collator.sortKey(text));
+  }
+  keyOfText.clear();
   std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
+    const int c =
+        sortKeys[size_t(keyOfRow[size_t(a)])].compare(sortKeys[size_t(keyOfRow[size_t(b)])]);
     if (c != 0) return down ? c > 0 : c < 0;
     return keys[size_t(a)] < keys[size_t(b)];
   });
