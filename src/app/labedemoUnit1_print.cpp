@@ -28,47 +28,42 @@
 namespace app {
 
 namespace {
-// A "起始标签" box with its caption placed in the tool bar row right after
+// Puts box, with its caption before it, in the tool bar row right after
 // `after`.
-RangeSpinBox *StartLabelBox(QWidget *after) {
+void PlaceCaptioned(QWidget *after, const QString &captionText, QWidget *box) {
   QWidget *bar = after->parentWidget();
   QBoxLayout *row = TlabedemoForm1::RowOf(after);
   auto *cell = new QWidget(bar);
   auto *stack = new QHBoxLayout(cell);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(2);
-  auto *box = new RangeSpinBox(QStringLiteral("起始标签"), 1, labelprint::kLabelsPerPage, cell);
-  // As wide as four digits need, not the typing limit.
-  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 28);
-  box->setToolTip(QStringLiteral("第一页从第几个标签开始（先横后竖）"));
-  auto *caption = new QLabel(QStringLiteral("起始标签："), cell);
+  box->setParent(cell);
+  auto *caption = new QLabel(captionText, cell);
   caption->setBuddy(box);
   stack->addWidget(caption);
   stack->addWidget(box);
   if (row) row->insertWidget(row->indexOf(after) + 1, cell);
+}
+
+// A "起始标签" box in the tool bar row right after `after`.
+RangeSpinBox *StartLabelBox(QWidget *after) {
+  auto *box = new RangeSpinBox(QStringLiteral("起始标签"), 1, labelprint::kLabelsPerPage);
+  box->setToolTip(QStringLiteral("第一页从第几个标签开始（先横后竖）"));
+  PlaceCaptioned(after, QStringLiteral("起始标签："), box);
+  // As wide as four digits need in the bar's font, not the typing limit.
+  box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 28);
   return box;
 }
 
-// A "版式" box with its caption placed in the tool bar row right after
-// `after`.
+// A "版式" box in the tool bar row right after `after`.
 QComboBox *LayoutBox(QWidget *after) {
-  QWidget *bar = after->parentWidget();
-  QBoxLayout *row = TlabedemoForm1::RowOf(after);
-  auto *cell = new QWidget(bar);
-  auto *stack = new QHBoxLayout(cell);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(2);
-  auto *box = new QComboBox(cell);
+  auto *box = new QComboBox;
   // Narrow: the tool bar rows fit an 800 pixel window; the list opens as
   // wide as its names.
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->setMinimumContentsLength(2);
   box->setToolTip(QStringLiteral("这一次打印用的版式；“按设置”用设置里为标签纸选的版式"));
-  auto *caption = new QLabel(QStringLiteral("版式"), cell);
-  caption->setBuddy(box);
-  stack->addWidget(caption);
-  stack->addWidget(box);
-  if (row) row->insertWidget(row->indexOf(after) + 1, cell);
+  PlaceCaptioned(after, QStringLiteral("版式"), box);
   return box;
 }
 }  // namespace

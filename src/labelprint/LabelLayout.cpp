@@ -164,6 +164,28 @@ QRectF WriteBarcode(TMWPrintObject &p, TBarcodeModules &modules, double x, doubl
 }
 }  // namespace
 
+TBarcodeModules DrawnModules(barcode::TBarCode &control, int barLeft, int quietLeft, int width,
+                             int barHeight) {
+  platform::Picture drawn;
+  drawn.SetSize(barLeft + width + 16, barHeight + 60);
+  const barcode::BarDrawing drawing =
+      control.Shapes(drawn.canvas(), barLeft + quietLeft, 0, barHeight);
+  barcode::H_DrawShapes(drawn.canvas(), drawing);
+  // Everything below the bars that is not white: the digits.
+  const QImage image = drawn.Image();
+  int inkBottom = barHeight;
+  for (int y = image.height() - 1; y > barHeight; --y) {
+    const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(row[x]) < 128;
+    if (ink) {
+      inkBottom = y + 1;
+      break;
+    }
+  }
+  return ModulesOf(drawing, QSize(width, inkBottom), QPoint(-barLeft, 0));
+}
+
 namespace {
 // The grid of bars in a PDF for whatever printer takes it: 1/200 in where
 // the PDF's own pixels fall on it. Modules of 2 or 3 of its dots (1/100 or
@@ -607,26 +629,8 @@ void LabelLayout::WriteFittedLabel(const QString &barcodeText, const QStringList
   // Draws the bars barHeight pixels high and keeps their modules, cut to
   // the bars, digits and quiet zones, in Barcode2; returns their height.
   auto drawBarcode = [&](int barHeight) {
-    platform::Picture drawn;
-    drawn.SetSize(barLeft + barWidth + quietL + quietR + 16, barHeight + 60);
-    const barcode::BarDrawing drawing =
-        BarCode1->Shapes(drawn.canvas(), barLeft + quietL, 0, barHeight);
-    barcode::H_DrawShapes(drawn.canvas(), drawing);
-    // Everything below the bars that is not white: the digits.
-    const QImage image = drawn.Image();
-    int inkBottom = barHeight;
-    for (int y = image.height() - 1; y > barHeight; --y) {
-      const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-      bool ink = false;
-      for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(row[x]) < 128;
-      if (ink) {
-        inkBottom = y + 1;
-        break;
-      }
-    }
-    Barcode2 =
-        ModulesOf(drawing, QSize(barWidth + quietL + quietR, inkBottom), QPoint(-barLeft, 0));
-    return inkBottom;
+    Barcode2 = DrawnModules(*BarCode1, barLeft, quietL, barWidth + quietL + quietR, barHeight);
+    return Barcode2.size.height();
   };
   int preferredBar = std::max(12, static_cast<int>(std::lround(40 * scale)));
   int digitsPx = 0, coveredPx = 0;

@@ -61,6 +61,13 @@ int BarcodeDotGrid(const LabelJobOptions &options, const platform::PrinterDevice
 // A4, a page of the label's size for rolls.
 void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
 
+// The control's barcode drawn with its bars barHeight pixels high and its
+// left quiet zone (quietLeft pixels) starting barLeft pixels from the
+// picture's edge, as its modules on a grid `width` pixels wide from there,
+// cut below its lowest ink (the digits').
+TBarcodeModules DrawnModules(barcode::TBarCode &control, int barLeft, int quietLeft, int width,
+                             int barHeight);
+
 // The area a device prints on, in inches from the page's corner; empty
 // when it prints the whole page (a PDF file, a label printer, a queue
 // without unprintable strips).

@@ -387,35 +387,8 @@ QStringList WriteTagLabel(TMWPrintObject &p, barcode::TBarCode &control, const T
           break;
         }
         auto draw = [&](int barHeight, TBarcodeModules &out) {
-          platform::Picture drawn;
-          drawn.SetSize(barLeft + modules + 16, barHeight + 60);
-          const barcode::BarDrawing drawing =
-              control.Shapes(drawn.canvas(), barLeft + quietL, 0, barHeight);
-          barcode::H_DrawShapes(drawn.canvas(), drawing);
-          const QImage image = drawn.Image();
-          int inkBottom = barHeight;
-          for (int y = image.height() - 1; y > barHeight; --y) {
-            const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            bool ink = false;
-            for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(row[x]) < 128;
-            if (ink) {
-              inkBottom = y + 1;
-              break;
-            }
-          }
-          out = TBarcodeModules();
-          out.size = QSize(modules, inkBottom);
-          out.shownRows = inkBottom;
-          for (const barcode::BarShape &shape : drawing.shapes) {
-            if (!shape.bar) continue;
-            QRect r(shape.corners.first(), shape.corners.first());
-            for (const QPoint &corner : shape.corners) r |= QRect(corner, corner);
-            out.bars.push_back(r.translated(-barLeft, 0));
-          }
-          for (const barcode::BarTextPiece &piece : drawing.texts)
-            out.texts.push_back({piece.text, piece.at - QPoint(barLeft, 0), piece.font,
-                                 piece.cell.translated(-barLeft, 0)});
-          return inkBottom;
+          out = DrawnModules(control, barLeft, quietL, modules, barHeight);
+          return out.size.height();
         };
         // The bars as high as the box allows below their digits, at the
         // largest scale where they are high enough to scan; on a box too
