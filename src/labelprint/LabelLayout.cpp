@@ -32,6 +32,8 @@ constexpr double kRowPitch = 0.2 * 8;
 constexpr double kDotStep = 0.08;
 constexpr int kMaxDots = 18;
 
+}  // namespace
+
 // The longest start of text, whole characters, no wider than width inches in
 // the print object's current font.
 QString FittedText(TMWPrintObject &p, const QString &text, double width) {
@@ -51,6 +53,8 @@ QString FittedText(TMWPrintObject &p, const QString &text, double width) {
   }
   return lo == 0 ? QString() : text.left(ends[lo - 1]);
 }
+
+namespace {
 // Text broken into lines no wider than width inches in the print object's
 // current font, nothing left out: after the last blank, colon or Chinese
 // character that fits, else between characters.

@@ -61,6 +61,10 @@ int BarcodeDotGrid(const LabelJobOptions &options, const platform::PrinterDevice
 // A4, a page of the label's size for rolls.
 void SetStockPage(TMWPrintObject &printObject, const LabelStock &stock);
 
+// The longest start of text, whole characters, no wider than width inches in
+// the print object's current font (as the device draws it).
+QString FittedText(TMWPrintObject &p, const QString &text, double width);
+
 // The control's barcode drawn with its bars barHeight pixels high and its
 // left quiet zone (quietLeft pixels) starting barLeft pixels from the
 // picture's edge, as its modules on a grid `width` pixels wide from there,

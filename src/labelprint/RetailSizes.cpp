@@ -12,8 +12,8 @@ constexpr double kFittedPadInches = 0.03;
 }  // namespace
 
 const RetailSize (&RetailSizes())[4] {
-  // Symbol widths in modules and quiet zones (left, right) of the retail
-  // standard's symbol specifications.
+  // Symbol widths in modules and quiet zones (left, right), as retail
+  // scanners expect them.
   static const RetailSize sizes[4] = {
       {barcode::bcCodeEAN13, "EAN-13", 95, 11, 7},
       {barcode::bcCodeEAN8, "EAN-8", 67, 7, 7},

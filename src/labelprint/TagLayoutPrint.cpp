@@ -22,31 +22,6 @@ constexpr double kMm = 1.0 / 25.4;
 // Bars clear of their digits lower than this scan badly.
 constexpr double kLeastBarInches = 2.0 * kMm;
 
-// Ends of the grapheme clusters of text: where it may be cut.
-std::vector<qsizetype> CharacterEnds(const QString &text) {
-  std::vector<qsizetype> ends;
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-  for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
-    ends.push_back(at);
-  return ends;
-}
-
-// The longest start of text, whole characters, no wider than width inches
-// in the print object's current font.
-QString LongestStart(TMWPrintObject &p, const QString &text, double width) {
-  if (p.GetTextWidthInches(text) <= width) return text;
-  const std::vector<qsizetype> ends = CharacterEnds(text);
-  size_t lo = 0, hi = ends.size();
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    if (p.GetTextWidthInches(text.left(ends[mid])) <= width)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo == 0 ? QString() : text.left(ends[lo - 1]);
-}
-
 // Text broken into lines no wider than width: after the last blank, colon
 // or Chinese character that fits, else between characters. Stops after
 // `most` lines; `rest` gets what is left.
@@ -59,7 +34,7 @@ QStringList Wrap(TMWPrintObject &p, const QString &text, double width, int most,
       rest.clear();
       break;
     }
-    const QString fits = LongestStart(p, rest, width);
+    const QString fits = FittedText(p, rest, width);
     if (fits.isEmpty()) break;  // not one character fits
     int cut = static_cast<int>(fits.size());
     for (int i = cut; i > 0; --i) {
@@ -259,7 +234,7 @@ FittedLines FitText(TMWPrintObject &p, const QString &text, double run, double r
     if (!wrapped.isEmpty()) {
       if (!rest.isEmpty() && wrapped.size() == lines) {
         // The last line takes as much of the rest as fits.
-        wrapped.last() = LongestStart(p, wrapped.last() + rest, run);
+        wrapped.last() = FittedText(p, wrapped.last() + rest, run);
       }
       fit.points = least;
       fit.lineHeight = h;

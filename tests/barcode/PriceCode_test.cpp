@@ -67,7 +67,7 @@ std::string ZbarRead(const QString &code) {
 }  // namespace
 
 TEST(PriceCheckDigit, WorkedExamples) {
-  // The standard's worked example of a four-digit price.
+  // GS1's worked example of a four-digit price.
   EXPECT_EQ(PriceCheckDigit4(QStringLiteral("2875")), 9);
   // Its five-digit example: the products 5, 8, 7, 4, 9 sum to 33, ten less
   // its units digit is 7, and the digit whose "5-" product is 7 is 6.
